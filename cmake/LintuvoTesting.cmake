@@ -1,0 +1,34 @@
+# GoogleTest for both platforms and one function that declares a test executable.
+#
+# Natively the tests link Debian's GoogleTest. The Windows build compiles GoogleTest from the
+# sources Debian ships, with the cross compiler, and CTest runs each test through wine.
+if(NOT BUILD_TESTING)
+    return()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM) # defines GTest::gtest and friends
+else()
+    find_package(GTest REQUIRED)
+endif()
+
+# lintuvo_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable registered as one CTest test; every test runs in a folder of its own
+# under the build tree, never in the folder CTest was started from.
+function(lintuvo_add_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;LABELS")
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main lintuvo_warnings)
+    set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    file(MAKE_DIRECTORY ${workdir})
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${workdir})
+    set(labels ${arg_LABELS})
+    if(CMAKE_CROSSCOMPILING)
+        list(APPEND labels windows)
+    else()
+        list(APPEND labels linux)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+endfunction()
