@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder and checks the tree a user gets, then packs the .deb
+# and checks its control data and contents.
+# Usage: InstallTest.sh BUILD_DIR DRIVE_C   (DRIVE_C: the folder that stands for drive C:)
+set -euo pipefail
+build=$1
+drive_c=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@" >"$tmp/out" 2>&1; then pass "$what"; else fail "$what"; cat "$tmp/out" >&2; fi
+}
+is_elf() { file -L "$1" | grep -q "ELF"; }
+png_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
+has_key() { grep -qx "$2" "$1"; }
+
+echo "== cmake --install into a scratch DESTDIR"
+DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log" >&2; exit 1; }
+root=$tmp/root
+apps=$root/usr/share/applications/org.lintuvo.Lintuvo.desktop
+metainfo=$root/usr/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml
+
+check "program in bin" test -x "$root/usr/bin/lintuvo"
+check "program is an ELF executable" is_elf "$root/usr/bin/lintuvo"
+check "voice module at drive C" is_elf "$root$drive_c/going32/govcapi.dll"
+check "desktop entry valid" desktop-file-validate "$apps"
+check "desktop entry starts lintuvo" has_key "$apps" "Exec=lintuvo"
+check "desktop entry names icon lintuvo" has_key "$apps" "Icon=lintuvo"
+check "desktop entry in Education" grep -qE "^Categories=(.*;)?Education;" "$apps"
+check "desktop entry has a Chinese name" grep -qE "^Name\[zh_TW\]=.+" "$apps"
+check "metainfo valid" appstreamcli validate --no-net "$metainfo"
+check "metainfo launches the desktop entry" \
+    grep -q "<launchable type=\"desktop-id\">org.lintuvo.Lintuvo.desktop</launchable>" "$metainfo"
+for size in 16 32 48 64 128 256; do
+    check "icon ${size}x${size}" png_size "$root/usr/share/icons/hicolor/${size}x${size}/apps/lintuvo.png" "$size"
+done
+
+echo "== cpack -G DEB"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
+    { cat "$tmp/cpack.log" >&2; exit 1; }
+debs=("$tmp"/pkg/lintuvo_*.deb)
+[ -f "${debs[0]}" ] || { echo "FAIL: no .deb made" >&2; cat "$tmp/cpack.log" >&2; exit 1; }
+deb=${debs[0]}
+dpkg-deb -f "$deb" Depends >"$tmp/depends"
+echo "Depends: $(cat "$tmp/depends")"
+for dep in fonts-arphic-ukai fonts-arphic-uming fonts-liberation espeak-ng-data libespeak-ng1 \
+    libqt6widgets6 libqt6core6; do
+    check "depends on $dep" grep -qE "(^|, )$dep( |,|$)" "$tmp/depends"
+done
+check "package is lintuvo" test "$(dpkg-deb -f "$deb" Package)" = lintuvo
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$tmp/contents"
+for path in ./usr/bin/lintuvo ./usr/share/applications/org.lintuvo.Lintuvo.desktop \
+    ./usr/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml \
+    ./usr/share/icons/hicolor/256x256/apps/lintuvo.png ".$drive_c/going32/govcapi.dll"; do
+    check "package holds $path" grep -qx "$path" "$tmp/contents"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
