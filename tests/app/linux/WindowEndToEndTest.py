@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""The built program driven from outside as a user drives it, on the X display in $DISPLAY.
+
+It runs in a scratch folder holding the logging fixture voice module, so the program finds the
+module in its current directory; clicks and keys come from xdotool, the close request from
+SendCloseRequest. The voice log shows what the program said, and when.
+
+Usage: WindowEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST DRIVE_C
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = MODULE = CLOSER = DRIVE_C = None
+SKIP = 77
+
+WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
+TEN = "十".encode("cp950")
+# Centres of the window's parts, in client coordinates.
+COUNT_UP, PAUSE, COUNT_DOWN = (132, 465), (396, 465), (660, 465)
+START_BOX, STEP_BOX = (134, 363), (750, 363)
+INTERVAL = 1.5
+
+
+def reading(n):
+    """What the voice is given for a number from 0 to 99 (the tests here stay in that range)."""
+    if n < 10:
+        return str(n).encode()
+    tens, ones = divmod(n, 10)
+    return (b"" if tens == 1 else str(tens).encode()) + TEN + (str(ones).encode() if ones else b"")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+class VoiceLog:
+    """The fixture's govcapi.log, read as it grows; remembers when each speak entry appeared."""
+
+    def __init__(self, path):
+        self.path, self.lines, self.times = path, [], []
+
+    def poll(self):
+        try:
+            with open(self.path, "rb") as f:
+                lines = f.read().decode("ascii").splitlines()
+        except FileNotFoundError:
+            return
+        now = time.monotonic()
+        self.times += [now] * (len(lines) - len(self.lines))
+        self.lines = lines
+
+    def spoken(self):
+        """(bytes without the NUL, time first seen) of every GOIME_speechText call so far."""
+        out = []
+        for line, seen in zip(self.lines, self.times):
+            if line.startswith("GOIME_speechText "):
+                data = bytes.fromhex(line.split(" ", 1)[1])
+                assert data.endswith(b"\0"), line
+                out.append((data[:-1], seen))
+        return out
+
+    def wait_spoken(self, count, limit):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            self.poll()
+            if len(self.spoken()) >= count:
+                return self.spoken()[count - 1]
+            time.sleep(0.01)
+        raise AssertionError(f"only {len(self.spoken())} texts spoken, waited for {count}: "
+                             f"{self.lines}")
+
+
+class WindowEndToEndTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="lintuvo-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        shutil.copy(MODULE, os.path.join(self.folder, "govcapi.dll"))
+        self.log = VoiceLog(os.path.join(self.folder, "govcapi.log"))
+
+    def start(self):
+        program = subprocess.Popen([PROGRAM], cwd=self.folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            self.assertIsNone(program.poll(), "the program ended before showing its window")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return program, found[0]
+            time.sleep(0.05)
+        self.fail("no window named Dorimbo appeared")
+
+    def click(self, window, point):
+        xdotool("mousemove", "--window", window, *point, "click", "1")
+        return time.monotonic()
+
+    def enter(self, window, box, text):
+        self.click(window, box)
+        xdotool("key", "--window", window, "ctrl+a", "BackSpace")
+        xdotool("type", "--window", window, "--delay", "20", text)
+        xdotool("key", "--window", window, "Return")
+
+    def test_counts_reads_and_closes(self):
+        program, window = self.start()
+
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        self.assertIn("Width: 792\n", info)
+        self.assertIn("Height: 550\n", info)
+
+        welcome, _ = self.log.wait_spoken(1, 10)
+        self.assertEqual(welcome, WELCOME)
+        self.assertEqual(self.log.lines[0], "load")
+
+        # Count up: the first tick one full interval after the click, then on the beat.
+        clicked = self.click(window, COUNT_UP)
+        text, first = self.log.wait_spoken(2, 5)
+        self.assertEqual(text, reading(1))
+        self.assertGreater(first - clicked, INTERVAL - 0.1)
+        self.assertLess(first - clicked, INTERVAL + 0.5)
+        text, second = self.log.wait_spoken(3, 5)
+        self.assertEqual(text, reading(2))
+        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+
+        # Pause: nothing more is said, however long it lasts.
+        self.click(window, PAUSE)
+        time.sleep(2 * INTERVAL)
+        self.log.poll()
+        self.assertEqual(len(self.log.spoken()), 3)
+
+        # The boxes, each applied with Enter while paused: start at 42, step 10.
+        self.enter(window, START_BOX, "42")
+        self.enter(window, STEP_BOX, "10")
+        time.sleep(0.3)
+        self.log.poll()
+        self.assertEqual(len(self.log.spoken()), 3, "Enter alone does not tick")
+
+        # Counting on from there lands on the start number, then moves by the step.
+        self.click(window, COUNT_UP)
+        self.assertEqual(self.log.wait_spoken(4, 5)[0], reading(42))
+        text, tick = self.log.wait_spoken(5, 5)
+        self.assertEqual(text, reading(52))
+
+        # Turning round while counting keeps the beat: the next tick comes on the old grid.
+        time.sleep(0.5)
+        turned = self.click(window, COUNT_DOWN)
+        text, next_tick = self.log.wait_spoken(6, 5)
+        self.assertEqual(text, reading(42))
+        self.assertAlmostEqual(next_tick - tick, INTERVAL, delta=0.25)
+        self.assertLess(next_tick - turned, INTERVAL - 0.2)
+
+        # Every text went out after a stop of whatever was being said.
+        for i, line in enumerate(self.log.lines):
+            if line.startswith("GOIME_speechText"):
+                self.assertEqual(self.log.lines[i - 1], "GOIME_stopSpeech", self.log.lines)
+
+        # A close request ends the program cleanly, with the speech stopped and released.
+        subprocess.run([CLOSER, window], check=True, timeout=10)
+        try:
+            _, err = program.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end after the close request")
+        self.assertEqual(program.returncode, 0, err.decode(errors="replace"))
+        self.log.poll()
+        self.assertEqual(self.log.lines[-2:], ["GOIME_stopSpeech", "unload"], self.log.lines)
+        self.assertEqual(len(self.log.spoken()), 6, self.log.lines)
+
+    def test_without_a_display_says_so_and_fails(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        result = subprocess.run([PROGRAM], cwd=self.folder, env=env, capture_output=True,
+                                timeout=30)
+        err = result.stderr.decode(errors="replace").strip()
+        self.assertGreater(result.returncode, 0, f"ended by a signal? {err}")
+        self.assertEqual(len(err.splitlines()), 1, err)
+        self.assertIn("display", err.lower())
+
+
+if __name__ == "__main__":
+    PROGRAM, MODULE, CLOSER, DRIVE_C = sys.argv[1:5]
+    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
+        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
+              "before the one in its current directory", file=sys.stderr)
+        sys.exit(SKIP)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
