@@ -1,0 +1,56 @@
+// Run-time loading of shared libraries under the Windows functions' names: kernel32's own on
+// Windows, a small shim over dlopen elsewhere. Declared without <windows.h> for portable callers.
+#pragma once
+
+#include <string_view>
+
+#if defined(_WIN32)
+
+// The declarations match <windows.h> exactly, so a file may include both.
+#ifndef WINAPI
+#define WINAPI __stdcall
+#endif
+struct HINSTANCE__;
+typedef HINSTANCE__* HMODULE;
+typedef int(WINAPI* FARPROC)();
+typedef int BOOL;
+
+extern "C" {
+__declspec(dllimport) HMODULE WINAPI LoadLibraryA(const char* lpLibFileName);
+__declspec(dllimport) FARPROC WINAPI GetProcAddress(HMODULE hModule, const char* lpProcName);
+__declspec(dllimport) BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+}
+
+#else
+
+// No calling convention to name off Windows: there is only one.
+#ifndef WINAPI
+#define WINAPI
+#endif
+struct TSharedObject;
+using HMODULE = TSharedObject*;
+using FARPROC = int (*)();
+using BOOL = int;
+
+// A path "c:\dir\file" names <drive C folder>/dir/file (the folder is chosen at build time), and
+// backslashes are folder separators. A bare name is searched as dlopen searches, never in the
+// current directory. Failures give null or FALSE, as on Windows.
+HMODULE LoadLibraryA(const char* lpLibFileName);
+FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
+BOOL FreeLibrary(HMODULE hLibModule);
+
+#endif
+
+// Loads the library file with this name (absolute, or relative to the current directory) by its
+// full path, so that the very file named is loaded; its own dependencies are searched in its
+// folder and the system folders only, never in the current directory. Null when it does not load.
+HMODULE LoadLibraryByFullPath(std::string_view fileName);
+
+// Whether a file (not a folder) of this name exists; the name is code page 950 text.
+bool FileExists(std::string_view fileName);
+
+// An entry found by GetProcAddress as the function type it is declared with.
+template <class TFunction> TFunction EntryCast(FARPROC entry) {
+    // Through the generic function pointer type, which converts to any other without a warning.
+    return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(entry));
+}
