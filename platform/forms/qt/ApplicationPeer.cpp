@@ -1,0 +1,59 @@
+// The program reads no command line, so Qt gets only the program's name. The title names the
+// application for the desktop (window class, desktop entry); Qt's display name is left unset
+// because it would be appended to every window caption.
+#include "platform/forms/qt/ApplicationPeer.h"
+
+#include "platform/forms/qt/Text.h"
+#include "platform/sysutils/Cp950.h"
+
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+int argc = 1;
+char programName[] = "lintuvo";
+char* argv[] = {programName, nullptr};
+
+} // namespace
+
+ApplicationPeer::ApplicationPeer() {
+    app_ = std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("lintuvo"));
+    QGuiApplication::setQuitOnLastWindowClosed(false); // Application decides when the loop ends
+}
+
+ApplicationPeer::~ApplicationPeer() = default;
+
+void ApplicationPeer::SetTitle(const std::string& cp950) {
+    QCoreApplication::setApplicationName(ToQt(cp950));
+}
+
+void ApplicationPeer::Run() {
+    QApplication::exec();
+}
+
+void ApplicationPeer::Quit() {
+    QCoreApplication::quit();
+}
+
+void ApplicationPeer::ProcessMessages(int waitMs) {
+    QCoreApplication::sendPostedEvents();
+    if (waitMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void ApplicationPeer::ShowError(const std::string& title, const std::string& message) {
+    // An error message must show even if its bytes are broken: then as Latin-1.
+    auto text = [](const std::string& s) {
+        std::optional<std::string> utf8 = Cp950ToUtf8(s);
+        return utf8 ? QString::fromStdString(*utf8) : QString::fromLatin1(s.data(), s.size());
+    };
+    QMessageBox::critical(QApplication::activeWindow(), text(title), text(message));
+}
