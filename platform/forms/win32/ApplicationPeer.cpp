@@ -1,0 +1,142 @@
+// The application window, the message loop and the error box of the Win32 backend.
+#include "platform/forms/win32/ApplicationPeer.h"
+
+#include "platform/forms/Form.h"
+#include "platform/forms/win32/Drawing.h"
+#include "platform/forms/win32/FormPeer.h"
+
+#include <algorithm>
+#include <commctrl.h>
+
+namespace {
+
+const wchar_t kApplicationClass[] = L"LintuvoApplication";
+// Posted to itself when the application window got the focus, which belongs to the main form.
+constexpr UINT kFocusMainForm = WM_APP + 1;
+
+HWND applicationWindow = nullptr;
+
+class TWin32ApplicationPeer : public IApplicationPeer {
+public:
+    explicit TWin32ApplicationPeer(TApplication& application) : application_(application) {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        ::InitCommonControlsEx(&controls);
+
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &WindowProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hIcon = static_cast<HICON>(::LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON,
+                                                   ::GetSystemMetrics(SM_CXICON),
+                                                   ::GetSystemMetrics(SM_CYICON), 0));
+        wc.hIconSm = static_cast<HICON>(::LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON,
+                                                     ::GetSystemMetrics(SM_CXSMICON),
+                                                     ::GetSystemMetrics(SM_CYSMICON), 0));
+        wc.lpszClassName = kApplicationClass;
+        if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            throw Exception("cannot register the application window class");
+        // No size: it shows nothing but its button, and the system menu of that button.
+        window_ = ::CreateWindowExW(0, kApplicationClass, L"",
+                                    WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                        WS_MINIMIZEBOX,
+                                    ::GetSystemMetrics(SM_CXSCREEN) / 2,
+                                    ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr,
+                                    wc.hInstance, this);
+        if (!window_)
+            throw Exception("cannot create the application window");
+        applicationWindow = window_;
+        ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    }
+
+    ~TWin32ApplicationPeer() override {
+        applicationWindow = nullptr;
+        ::DestroyWindow(window_);
+    }
+
+    void SetTitle(const std::string& cp950) override {
+        ::SetWindowTextW(window_, Wide(cp950).c_str());
+    }
+
+    void Run() override {
+        MSG msg;
+        while (!quit_ && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        quit_ = false;
+    }
+
+    void Quit() override {
+        quit_ = true;
+        ::PostQuitMessage(0);
+    }
+
+    void ProcessMessages(int waitMs) override {
+        MSG msg;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::max(waitMs, 0)),
+                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue; // Quit has already marked the loop to end
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+
+    void ShowError(const std::string& title, const std::string& message) override {
+        ::MessageBoxW(::GetActiveWindow(), Wide(message).c_str(), Wide(title).c_str(),
+                      MB_OK | MB_ICONERROR);
+    }
+
+private:
+    HWND MainFormWindow() const {
+        TForm* form = application_.MainForm();
+        auto* peer = form ? dynamic_cast<TWin32FormPeer*>(form->Peer()) : nullptr;
+        return peer ? peer->Handle() : nullptr;
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self =
+            reinterpret_cast<TWin32ApplicationPeer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self)
+            return ::DefWindowProcW(window, message, wParam, lParam);
+        switch (message) {
+        case WM_CLOSE:
+            // Closing from the task bar button closes the main form, which ends the program.
+            if (TForm* form = self->application_.MainForm())
+                form->Close();
+            return 0;
+        case WM_SETFOCUS:
+            ::PostMessageW(window, kFocusMainForm, 0, 0);
+            break;
+        case kFocusMainForm: {
+            HWND main = self->MainFormWindow();
+            if (main && !::IsIconic(window) && ::GetFocus() == window &&
+                ::IsWindowVisible(main) && ::IsWindowEnabled(main))
+                ::SetFocus(main);
+            return 0;
+        }
+        default:
+            break;
+        }
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    TApplication& application_;
+    HWND window_ = nullptr;
+    bool quit_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<IApplicationPeer> CreateWin32ApplicationPeer(TApplication& application) {
+    return std::make_unique<TWin32ApplicationPeer>(application);
+}
+
+HWND ApplicationWindow() { return applicationWindow; }
