@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""Lintuvo.exe under wine, started and driven from outside as a user would, on the X display in
+$DISPLAY (a private Xvfb without a window manager).
+
+The logging fixture voice module lies at C:\\going32\\govcapi.dll of the build tree's wine prefix,
+where the program looks first; its log beside it shows what the program said, and when. Clicks and
+keys come from xdotool, the close request is the WM_DELETE_WINDOW message a window manager sends.
+A screenshot of the running program is kept in the build tree.
+
+Usage: WindowEndToEndTest.py WINE_RUN LINTUVO_EXE LOGGING_VOICE_MODULE SCREENSHOT
+"""
+
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+WINE_RUN = PROGRAM = MODULE = SCREENSHOT = None
+
+WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
+TEN = "十".encode("cp950")
+# The window's parts, in client coordinates: the centres of the panels and boxes.
+COUNT_UP, PAUSE, COUNT_DOWN = (132, 465), (396, 465), (660, 465)
+START_BOX, STEP_BOX = (134, 363), (750, 363)
+FORM_COLOUR = (218, 218, 255)
+PANEL_COLOURS = {COUNT_UP: (255, 232, 208), PAUSE: (170, 170, 255), COUNT_DOWN: (208, 255, 172)}
+INTERVAL = 1.5
+# The Chinese faces of the form, by fonts that Debian has.
+FONT_REPLACEMENTS = {"標楷體": "AR PL UKai TW", "新細明體": "AR PL UMing TW"}
+
+
+def reading(n):
+    """What the voice is given for a number from 0 to 99 (the tests here stay in that range)."""
+    if n < 10:
+        return str(n).encode()
+    tens, ones = divmod(n, 10)
+    return (b"" if tens == 1 else str(tens).encode()) + TEN + (str(ones).encode() if ones else b"")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def prefix_of(program):
+    """The wine prefix that scripts/wine-run uses for a program of this build tree."""
+    folder = os.path.dirname(os.path.realpath(program))
+    while folder != "/" and not os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        folder = os.path.dirname(folder)
+    return os.environ.get("LINTUVO_WINEPREFIX", os.path.join(folder, "wineprefix"))
+
+
+def send_close_request(window):
+    """What a window manager's close button sends: WM_PROTOCOLS / WM_DELETE_WINDOW."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    assert display, "cannot open the display"
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def screen_pixels(png):
+    """The screen as (width, rows of (r, g, b)), read through ImageMagick's plain PPM."""
+    ppm = subprocess.run(["/usr/bin/convert", png, "-compress", "none", "ppm:-"], check=True,
+                         capture_output=True, timeout=30).stdout.split()
+    width, height = int(ppm[1]), int(ppm[2])
+    values = list(map(int, ppm[4:]))
+    pixels = [tuple(values[i:i + 3]) for i in range(0, len(values), 3)]
+    return width, [pixels[y * width:(y + 1) * width] for y in range(height)]
+
+
+class VoiceLog:
+    """The fixture's govcapi.log, read as it grows; remembers when each line appeared."""
+
+    def __init__(self, path):
+        self.path, self.lines, self.times = path, [], []
+
+    def poll(self):
+        try:
+            with open(self.path, "rb") as f:
+                lines = f.read().decode("ascii").splitlines()
+        except FileNotFoundError:
+            return
+        now = time.monotonic()
+        self.times += [now] * (len(lines) - len(self.lines))
+        self.lines = lines
+
+    def spoken(self):
+        """(bytes without the NUL, time first seen) of every GOIME_speechText call so far."""
+        out = []
+        for line, seen in zip(self.lines, self.times):
+            if line.startswith("GOIME_speechText "):
+                data = bytes.fromhex(line.split(" ", 1)[1])
+                assert data.endswith(b"\0"), line
+                out.append((data[:-1], seen))
+        return out
+
+    def wait_spoken(self, count, limit):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            self.poll()
+            if len(self.spoken()) >= count:
+                return self.spoken()[count - 1]
+            time.sleep(0.01)
+        raise AssertionError(f"only {len(self.spoken())} texts spoken, waited for {count}: "
+                             f"{self.lines}")
+
+
+class WindowEndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = prefix_of(PROGRAM)
+        subprocess.run([os.path.join(os.path.dirname(WINE_RUN), "wine-prefix"), cls.prefix],
+                       check=True, capture_output=True, timeout=300)
+        env = dict(os.environ, WINEPREFIX=cls.prefix, WINEDEBUG="-all", LANG="C.UTF-8",
+                   LC_ALL="C.UTF-8")
+        for face, replacement in FONT_REPLACEMENTS.items():
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements",
+                            "/v", face, "/d", replacement, "/f"], env=env, check=True,
+                           capture_output=True, timeout=60)
+        cls.going32 = os.path.join(cls.prefix, "drive_c", "going32")
+
+    def setUp(self):
+        # A current folder without any module: only drive C may provide one.
+        self.folder = tempfile.mkdtemp(prefix="lintuvo-wine-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        shutil.rmtree(self.going32, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, self.going32, True)
+        self.log = VoiceLog(os.path.join(self.going32, "govcapi.log"))
+
+    def install_module(self):
+        os.makedirs(self.going32)
+        shutil.copy(MODULE, os.path.join(self.going32, "govcapi.dll"))
+
+    def start(self):
+        program = subprocess.Popen([WINE_RUN, PROGRAM], cwd=self.folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.assertIsNone(program.poll(), "the program ended before showing its window")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return program, int(found[0])
+            time.sleep(0.1)
+        self.fail("no window named Dorimbo appeared")
+
+    def close(self, program, window):
+        send_close_request(window)
+        try:
+            _, err = program.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end after the close request")
+        self.assertEqual(program.returncode, 0, err.decode(errors="replace"))
+
+    def click(self, window, point):
+        xdotool("mousemove", "--window", window, *point, "click", "1")
+        return time.monotonic()
+
+    def enter(self, window, box, text):
+        self.click(window, box)
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "End", "BackSpace", "BackSpace", "BackSpace")
+        xdotool("type", "--delay", "30", text)
+        xdotool("key", "Return")
+
+    def geometry(self, window):
+        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                              check=True).stdout
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def check_screenshot(self, window):
+        left, top, _, _ = self.geometry(window)
+        os.makedirs(os.path.dirname(SCREENSHOT), exist_ok=True)
+        subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
+        _, rows = screen_pixels(SCREENSHOT)
+
+        def most_common(cx, cy, half=30):
+            counts = {}
+            for y in range(top + cy - half, top + cy + half):
+                for x in range(left + cx - half, left + cx + half):
+                    counts[rows[y][x]] = counts.get(rows[y][x], 0) + 1
+            return max(counts, key=counts.get)
+
+        for centre, colour in PANEL_COLOURS.items():
+            self.assertEqual(most_common(*centre), colour, f"panel at {centre}")
+        self.assertEqual(rows[top + 5][left + 5], FORM_COLOUR, "the form's own colour")
+        # The caption of a panel is drawn in black over its colour.
+        caption = [rows[top + y][left + x] for y in range(430, 500) for x in range(90, 175)]
+        self.assertIn((0, 0, 0), caption)
+
+    def test_counts_reads_and_closes(self):
+        self.install_module()
+        program, window = self.start()
+
+        left, top, width, height = self.geometry(window)
+        self.assertEqual((width, height), (792, 550))
+        # Centred on the 1280 x 1024 screen; the frame (drawn by nobody here) is above the client.
+        self.assertLessEqual(abs(left + width // 2 - 640), 8)
+        self.assertLessEqual(abs(top + height // 2 - 512), 40)
+
+        welcome, _ = self.log.wait_spoken(1, 20)
+        self.assertEqual(welcome, WELCOME)
+        self.assertEqual(self.log.lines[:2], ["load", "GOIME_stopSpeech"])
+        self.check_screenshot(window)
+
+        # Count up: the first tick one full interval after the click, then on the beat.
+        clicked = self.click(window, COUNT_UP)
+        text, first = self.log.wait_spoken(2, 5)
+        self.assertEqual(text, reading(1))
+        self.assertGreater(first - clicked, INTERVAL - 0.1)
+        self.assertLess(first - clicked, INTERVAL + 0.5)
+        text, second = self.log.wait_spoken(3, 5)
+        self.assertEqual(text, reading(2))
+        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+
+        # Pause: nothing more is said, however long it lasts.
+        self.click(window, PAUSE)
+        time.sleep(2 * INTERVAL)
+        self.log.poll()
+        self.assertEqual(len(self.log.spoken()), 3)
+
+        # The boxes, each applied with Enter while paused: start at 42, step 10.
+        self.enter(window, START_BOX, "42")
+        self.enter(window, STEP_BOX, "10")
+        time.sleep(0.3)
+        self.log.poll()
+        self.assertEqual(len(self.log.spoken()), 3, "Enter alone does not tick")
+
+        # Counting on from there lands on the start number, then moves by the step; turning
+        # round takes effect at the next tick.
+        self.click(window, COUNT_UP)
+        self.assertEqual(self.log.wait_spoken(4, 5)[0], reading(42))
+        self.assertEqual(self.log.wait_spoken(5, 5)[0], reading(52))
+        self.click(window, COUNT_DOWN)
+        self.assertEqual(self.log.wait_spoken(6, 5)[0], reading(42))
+
+        for i, line in enumerate(self.log.lines):
+            if line.startswith("GOIME_speechText"):
+                self.assertEqual(self.log.lines[i - 1], "GOIME_stopSpeech", self.log.lines)
+
+        # A close request while counting ends the program, with the speech stopped and released.
+        self.close(program, window)
+        self.log.poll()
+        self.assertEqual(self.log.lines[-2:], ["GOIME_stopSpeech", "unload"], self.log.lines)
+        self.assertEqual(len(self.log.spoken()), 6, self.log.lines)
+
+    def test_without_a_module_runs_silently(self):
+        program, window = self.start()
+        self.click(window, COUNT_UP)
+        time.sleep(2 * INTERVAL + 0.5)
+        self.assertIsNone(program.poll())
+        self.close(program, window)
+        self.assertFalse(os.path.exists(self.going32))
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    WINE_RUN, PROGRAM, MODULE, SCREENSHOT = sys.argv[1:5]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
