@@ -12,7 +12,17 @@ TApplication Application;
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
+    if (peer_) {
+        // Too late for the backend (see Finalize): leave it and its forms to the end of the process.
+        static_cast<void>(peer_.release());
+        LeaveComponents();
+    }
+}
+
+void TApplication::Finalize() {
     DestroyComponents();
+    mainForm_ = nullptr;
+    peer_.reset();
 }
 
 void TApplication::Initialize() {
@@ -36,7 +46,7 @@ void TApplication::Run() {
     mainForm_->Show();
     if (peer_ && !terminated_)
         peer_->Run();
-    DestroyComponents();
+    Finalize();
 }
 
 void TApplication::Terminate() {

@@ -41,8 +41,12 @@ public:
     }
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form and handles messages until it closes; then destroys the forms.
+    // Shows the main form and handles messages until it closes; then Finalize.
     void Run();
+    // Frees the forms, then shuts the backend down (Initialize may start it again). Whatever did
+    // not Run calls it before the program ends: once static objects are being destroyed, the
+    // backend's own are gone and it cannot be torn down any more.
+    void Finalize();
     void Terminate();
     bool Terminated() const { return terminated_; }
 

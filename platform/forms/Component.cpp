@@ -26,6 +26,12 @@ void TComponent::DestroyComponents() {
         components_.back()->Free(); // removes itself from the list
 }
 
+void TComponent::LeaveComponents() {
+    for (TComponent* c : components_)
+        c->owner_ = nullptr;
+    components_.clear();
+}
+
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty())
         return nullptr;

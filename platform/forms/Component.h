@@ -35,18 +35,24 @@ public:
     // class does not have, and throws Exception for a value that does not fit.
     virtual bool SetProperty(std::string_view name, const TPropertyValue& value);
     virtual bool SetEvent(std::string_view name, const THandler& handler);
+    // While a form description is being applied; Loaded ends it.
+    bool Loading() const { return loading_; }
+    void SetLoading() { loading_ = true; }
     // After the form description set every property of every component.
-    virtual void Loaded() {}
+    virtual void Loaded() { loading_ = false; }
 
 protected:
     virtual void BeforeDestruction() {}
     // Destroys every owned component, the last created first.
     void DestroyComponents();
+    // Lets go of the owned components without destroying them: they have no owner any more.
+    void LeaveComponents();
 
 private:
     TComponent* owner_;
     std::string name_;
     std::vector<TComponent*> components_;
+    bool loading_ = false;
 };
 
 // Throws Exception when the handler is not of the event's kind; otherwise stores it.

@@ -273,6 +273,8 @@ void TWinControl::SetTabStop(bool value) {
 }
 
 void TWinControl::AlignControls() {
+    if (Loading())
+        return; // the stored positions decide the order: wait until they are all read
     TRect rest = ClientRect();
     auto placed = [this](TAlign align, auto before) {
         std::vector<TControl*> group;

@@ -119,7 +119,7 @@ public:
     // The area the children live in, in the control's own coordinates.
     virtual TRect ClientRect() const { return {0, 0, Width(), Height()}; }
     // Places the aligned children: top ones first, then bottom, left, right, and the client one
-    // in what remains; each group in the order of its current position.
+    // in what remains; each group in the order of its current position. Not while loading.
     void AlignControls();
 
     bool SetProperty(std::string_view name, const TPropertyValue& value) override;

@@ -373,6 +373,7 @@ private:
         TPropertyValue v;
         if (IsSymbol(tok_, '-') || IsSymbol(tok_, '+')) {
             bool negative = IsSymbol(tok_, '-');
+            int line = tok_.Line;
             Advance();
             v = Value(depth + 1);
             if (v.Kind == TPropertyValue::TKind::Integer)
@@ -380,7 +381,7 @@ private:
             else if (v.Kind == TPropertyValue::TKind::Float)
                 v.Float = negative ? -v.Float : v.Float;
             else
-                Fail("a sign before something that is not a number");
+                throw EReadError(line, "a sign before something that is not a number");
             return v;
         }
         switch (tok_.Kind) {
@@ -496,6 +497,7 @@ public:
             throw EReadError(root.Line, "the description is of class " + root.ClassName +
                                             ", the form of class " + form_.ClassName());
         form_.SetName(root.Name);
+        form_.SetLoading();
         Create(root, form_);
         Properties(form_, root);
         for (const auto& [component, object] : created_)
@@ -521,6 +523,7 @@ private:
             if (!component)
                 throw EReadError(child.Line, "unknown class " + child.ClassName);
             component->SetName(child.Name);
+            component->SetLoading();
             if (auto* control = dynamic_cast<TControl*>(component))
                 control->SetParent(parentControl);
             try {

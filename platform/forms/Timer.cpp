@@ -42,6 +42,14 @@ void TTimer::Update(bool restart) {
         peer_->Stop();
 }
 
+void TTimer::SetPeer(std::unique_ptr<ITimerPeer> peer) {
+    if (peer_ && running_)
+        peer_->Stop();
+    peer_ = std::move(peer);
+    if (peer_ && running_)
+        peer_->Start(interval_);
+}
+
 void TTimer::Fire() {
     if (!running_)
         return;

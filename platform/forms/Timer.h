@@ -27,6 +27,10 @@ public:
     // One tick, called by the peer (and by tests in its place); does nothing unless running.
     void Fire();
 
+    // Replaces the backend's peer, which then runs if the timer does; tests give one that
+    // records what the component asks of it.
+    void SetPeer(std::unique_ptr<ITimerPeer> peer);
+
     bool SetProperty(std::string_view name, const TPropertyValue& value) override;
     bool SetEvent(std::string_view name, const THandler& handler) override;
 

@@ -1,0 +1,226 @@
+// The Qt backend under the offscreen platform: real widgets driven by real Qt events, checked
+// for fonts, colours, the window's frame, the edit box's code page 950 limits, and timer ticks.
+#include "platform/forms/Application.h"
+#include "platform/forms/Edit.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Panel.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/qt/FormPeer.h"
+#include "platform/forms/qt/WidgetPeer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+QWidget* WidgetOf(TControl& control) {
+    if (auto* form = dynamic_cast<FormPeer*>(control.Peer()))
+        return form->Widget();
+    return dynamic_cast<WidgetPeer&>(*control.Peer()).Widget();
+}
+
+// Types text as a keyboard with an input method would: key events carrying the characters.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+struct QtBackendTest : ::testing::Test {
+    TForm* form = nullptr;
+    std::vector<std::string> reported;
+
+    void SetUp() override {
+        Application.Initialize();
+        Application.OnException = [this](TObject*, const Exception& e) {
+            reported.push_back(e.Message());
+        };
+        form = new TForm(&Application);
+        form->SetClientSize(300, 200);
+    }
+    void TearDown() override {
+        form->Free();
+        Application.OnException = nullptr;
+    }
+
+    template <typename T>
+    T* Add(int left, int top, int width, int height) {
+        T* control = new T(form);
+        control->SetParent(form);
+        control->SetBounds(left, top, width, height);
+        return control;
+    }
+};
+
+TEST_F(QtBackendTest, FontsMapToTheInstalledDebianFaces) {
+    struct Case {
+        std::string name;
+        int height;
+        const char* family;
+    };
+    const std::vector<Case> cases = {
+        {"\xBC\xD0\xB7\xA2\xC5\xE9", -85, "AR PL UKai TW"},          // 標楷體
+        {"\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9", -19, "AR PL UMing TW"}, // 新細明體
+        {"Arial", -341, "Liberation Sans"},
+        {"MS Sans Serif", -11, "DejaVu Sans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        auto* label = Add<TLabel>(0, 0, 100, 30);
+        TFont font;
+        font.Name = c.name;
+        font.Height = c.height;
+        font.Bold = true;
+        label->SetFont(font);
+        QFontInfo info(WidgetOf(*label)->font());
+        EXPECT_EQ(info.family().toStdString(), c.family);
+        EXPECT_EQ(info.pixelSize(), -c.height);
+        EXPECT_TRUE(info.bold());
+        label->Free();
+    }
+}
+
+TEST_F(QtBackendTest, StoredColoursAreBlueGreenRed) {
+    auto* panel = Add<TPanel>(0, 0, 50, 50);
+    panel->SetColor(13691135);
+    EXPECT_EQ(WidgetOf(*panel)->palette().color(QPalette::Window), QColor(255, 232, 208));
+    form->SetColor(16767706);
+    EXPECT_EQ(WidgetOf(*form)->palette().color(QPalette::Window), QColor(218, 218, 255));
+}
+
+TEST_F(QtBackendTest, TheWindowHasItsCaptionAFixedSizeAndNoMaximiseButton) {
+    Application.SetTitle("Lintuvo");
+    form->SetCaption("Dorimbo");
+    form->SetBorder(TFormBorderStyle::bsSingle, {true, true, false});
+    form->SetClientSize(792, 550);
+    QWidget* window = WidgetOf(*form);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Dorimbo"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Lintuvo"));
+    EXPECT_EQ(window->minimumSize(), QSize(792, 550));
+    EXPECT_EQ(window->maximumSize(), QSize(792, 550));
+    Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(QtBackendTest, AScreenCentredWindowOpensInTheMiddle) {
+    form->SetPosition(TPosition::poScreenCenter);
+    form->Show();
+    QWidget* window = WidgetOf(*form);
+    QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((window->geometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(QtBackendTest, EditHoldsAtMostMaxLengthBytesOfCodePage950) {
+    auto* edit = Add<TEdit>(0, 0, 80, 27);
+    edit->SetMaxLength(3);
+    auto* box = static_cast<QLineEdit*>(WidgetOf(*edit));
+
+    QTest::keyClicks(box, "12345");
+    EXPECT_EQ(edit->Text(), "123");
+
+    edit->SetText("");
+    Type(box, QString::fromUtf8("\xE4\xB8\xAD" "12")); // 中 is two bytes
+    EXPECT_EQ(edit->Text(), "\xA4\xA4" "1");
+    EXPECT_EQ(box->text(), QString::fromUtf8("\xE4\xB8\xAD" "1"));
+
+    edit->SetText("");
+    Type(box, QString::fromUtf8("\xED\x95\x9C")); // 한: no code page 950 form
+    EXPECT_EQ(edit->Text(), "");
+    EXPECT_EQ(box->text(), QString());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("9876"));
+    box->paste();
+    EXPECT_EQ(edit->Text(), "987");
+    edit->SetText("");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87")); // 4 bytes
+    box->paste();
+    EXPECT_EQ(box->text(), QString());
+}
+
+TEST_F(QtBackendTest, TypedCharactersPassThroughOnKeyPressFirst) {
+    auto* edit = Add<TEdit>(0, 0, 80, 27);
+    std::string seen;
+    edit->OnKeyPress = [&seen](TObject*, char& key) {
+        seen += key;
+        if (key == 'x')
+            key = 0; // swallowed
+        if (key == 'a')
+            key = 'b';
+    };
+    auto* box = WidgetOf(*edit);
+    QTest::keyClicks(box, "7xa");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(seen, "7xa\r\r");
+    EXPECT_EQ(edit->Text(), "7b");
+}
+
+TEST_F(QtBackendTest, ClicksReachOnClickAndAThrowingHandlerIsReported) {
+    auto* panel = Add<TPanel>(0, 0, 100, 100);
+    auto* label = Add<TLabel>(100, 0, 100, 100);
+    int clicks = 0;
+    panel->OnClick = [&clicks](TObject*) { ++clicks; };
+    label->OnClick = [](TObject*) { throw Exception("label failed"); };
+    form->Show();
+    QTest::mouseClick(WidgetOf(*panel), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*label), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*panel), Qt::RightButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(reported, (std::vector<std::string>{"label failed"}));
+}
+
+TEST_F(QtBackendTest, ClosingTheWindowAsksTheForm) {
+    bool allow = false;
+    int queries = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = allow;
+    };
+    form->Show();
+    QWidget* window = WidgetOf(*form);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    allow = true;
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(queries, 2);
+}
+
+TEST_F(QtBackendTest, TimerTicksComeNoEarlierThanTheirInterval) {
+    using Clock = std::chrono::steady_clock;
+    auto* timer = new TTimer(form);
+    timer->SetEnabled(false);
+    timer->SetInterval(150);
+    std::vector<Clock::duration> ticks;
+    Clock::time_point start;
+    timer->OnTimer = [&](TObject*) { ticks.push_back(Clock::now() - start); };
+    start = Clock::now();
+    timer->SetEnabled(true);
+    ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return ticks.size() >= 3; },
+                                                 std::chrono::seconds(20)));
+    timer->SetEnabled(false);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i], std::chrono::milliseconds(150 * (i + 1))) << "tick " << i;
+    std::size_t seen = ticks.size();
+    Application.ProcessMessagesUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_EQ(ticks.size(), seen);
+}
+
+} // namespace
