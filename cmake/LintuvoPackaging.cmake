@@ -1,7 +1,9 @@
 # Packages of the installed tree: `cpack -G DEB` in a Linux build folder makes the Debian package.
 #
 # The package holds exactly what `cmake --install` puts in place, the stand-in voice module at its
-# drive-C path included.
+# drive-C path included. The program finds that module by the absolute path it was built with, so
+# the package keeps the build's install prefix: configure with -DCMAKE_INSTALL_PREFIX=/usr for a
+# package that installs under /usr.
 set(CPACK_PACKAGE_NAME lintuvo)
 set(CPACK_PACKAGE_VENDOR Vorkasi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -11,6 +13,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "up or down, and reads each new number aloud in Mandarin.")
 set(CPACK_PACKAGE_CONTACT "Vorkasi <lintuvo@example.org>")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)

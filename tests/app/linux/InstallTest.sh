@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and checks the tree a user gets, then packs the .deb
 # and checks its control data and contents.
-# Usage: InstallTest.sh BUILD_DIR DRIVE_C   (DRIVE_C: the folder that stands for drive C:)
+# Usage: InstallTest.sh BUILD_DIR PREFIX DRIVE_C
+#   PREFIX: the build's install prefix; DRIVE_C: the folder the program takes for drive C
 set -euo pipefail
 build=$1
-drive_c=$2
+prefix=$2
+drive_c=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -21,14 +23,14 @@ png_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
 has_key() { grep -qx "$2" "$1"; }
 
 echo "== cmake --install into a scratch DESTDIR"
-DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
+DESTDIR="$tmp/root" cmake --install "$build" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log" >&2; exit 1; }
 root=$tmp/root
-apps=$root/usr/share/applications/org.lintuvo.Lintuvo.desktop
-metainfo=$root/usr/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml
+apps=$root$prefix/share/applications/org.lintuvo.Lintuvo.desktop
+metainfo=$root$prefix/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml
 
-check "program in bin" test -x "$root/usr/bin/lintuvo"
-check "program is an ELF executable" is_elf "$root/usr/bin/lintuvo"
+check "program in bin" test -x "$root$prefix/bin/lintuvo"
+check "program is an ELF executable" is_elf "$root$prefix/bin/lintuvo"
 check "voice module at drive C" is_elf "$root$drive_c/going32/govcapi.dll"
 check "desktop entry valid" desktop-file-validate "$apps"
 check "desktop entry starts lintuvo" has_key "$apps" "Exec=lintuvo"
@@ -39,7 +41,7 @@ check "metainfo valid" appstreamcli validate --no-net "$metainfo"
 check "metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">org.lintuvo.Lintuvo.desktop</launchable>" "$metainfo"
 for size in 16 32 48 64 128 256; do
-    check "icon ${size}x${size}" png_size "$root/usr/share/icons/hicolor/${size}x${size}/apps/lintuvo.png" "$size"
+    check "icon ${size}x${size}" png_size "$root$prefix/share/icons/hicolor/${size}x${size}/apps/lintuvo.png" "$size"
 done
 
 echo "== cpack -G DEB"
@@ -56,9 +58,9 @@ for dep in fonts-arphic-ukai fonts-arphic-uming fonts-liberation espeak-ng-data 
 done
 check "package is lintuvo" test "$(dpkg-deb -f "$deb" Package)" = lintuvo
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$tmp/contents"
-for path in ./usr/bin/lintuvo ./usr/share/applications/org.lintuvo.Lintuvo.desktop \
-    ./usr/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml \
-    ./usr/share/icons/hicolor/256x256/apps/lintuvo.png ".$drive_c/going32/govcapi.dll"; do
+for path in .$prefix/bin/lintuvo .$prefix/share/applications/org.lintuvo.Lintuvo.desktop \
+    .$prefix/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml \
+    .$prefix/share/icons/hicolor/256x256/apps/lintuvo.png ".$drive_c/going32/govcapi.dll"; do
     check "package holds $path" grep -qx "$path" "$tmp/contents"
 done
 
