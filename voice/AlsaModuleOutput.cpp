@@ -2,4 +2,6 @@
 #include "voice/AlsaOutput.h"
 #include "voice/ModuleOutput.h"
 
-std::unique_ptr<TAudioOutput> MakeModuleOutput() { return std::make_unique<TAlsaOutput>(); }
+std::unique_ptr<TAudioOutput> MakeModuleOutput() {
+    return std::make_unique<TAlsaOutput>();
+}

@@ -29,8 +29,7 @@ bool TAlsaOutput::Open(int sampleRate) {
         result = snd_pcm_nonblock(pcm_, 0);
         if (result == 0)
             result = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                        static_cast<unsigned>(sampleRate), 1,
-                                        kLatencyMicroseconds);
+                                        static_cast<unsigned>(sampleRate), 1, kLatencyMicroseconds);
         if (result != 0) {
             snd_pcm_close(pcm_);
             pcm_ = nullptr;

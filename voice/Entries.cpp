@@ -21,4 +21,6 @@ VOICE_EXPORT void GOIME_speechText(const char* text) {
         Speaker().Speak(text);
 }
 
-VOICE_EXPORT void GOIME_stopSpeech() { Speaker().Stop(); }
+VOICE_EXPORT void GOIME_stopSpeech() {
+    Speaker().Stop();
+}

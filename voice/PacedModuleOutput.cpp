@@ -2,4 +2,6 @@
 #include "voice/ModuleOutput.h"
 #include "voice/PacedNullOutput.h"
 
-std::unique_ptr<TAudioOutput> MakeModuleOutput() { return std::make_unique<TPacedNullOutput>(); }
+std::unique_ptr<TAudioOutput> MakeModuleOutput() {
+    return std::make_unique<TPacedNullOutput>();
+}

@@ -25,7 +25,8 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
     auto* synthesis = static_cast<TSynthesis*>(events->user_data);
     if (synthesis == nullptr || synthesis->ended)
         return 1;
-    if (!(*synthesis->sink)(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)))) {
+    if (!(*synthesis->sink)(
+            std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)))) {
         synthesis->ended = true;
         return 1;
     }

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     module.Speak(*text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300 + 150 * static_cast<int>(text->size())));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(300 + 150 * static_cast<int>(text->size())));
     module.Unload();
     return 0;
 }

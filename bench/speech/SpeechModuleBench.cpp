@@ -13,8 +13,8 @@
 using namespace std::chrono_literals;
 
 int main() {
-    const std::string texts[] = {NumberReading(21),
-                                 Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value()};
+    const std::string texts[] = {
+        NumberReading(21), Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value()};
     const char* names[] = {"reading of 21", "welcome sentence"};
 
     // The current directory holds no module, so only the first location counts.

@@ -14,7 +14,8 @@ public:
     // The q-quantile in microseconds (nearest rank).
     double Quantile(double q) {
         std::sort(micros_.begin(), micros_.end());
-        const auto rank = static_cast<std::size_t>(q * static_cast<double>(micros_.size() - 1) + 0.5);
+        const auto rank =
+            static_cast<std::size_t>(q * static_cast<double>(micros_.size() - 1) + 0.5);
         return micros_[rank];
     }
     std::size_t Count() const { return micros_.size(); }

@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 int main() {
-    const std::string texts[] = {NumberReading(21),
-                                 Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value()};
+    const std::string texts[] = {
+        NumberReading(21), Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value()};
     const char* names[] = {"reading of 21", "welcome sentence"};
 
     // The time of the first write after each Speak, in steady_clock ticks (0: none yet).

@@ -123,7 +123,7 @@ TEST_F(SpeechModuleTest, LocationsAreTriedInOrder) {
             module.Unload();
             EXPECT_FALSE(module.IsLoaded());
         }
-        const TLog used{{"load", {}},   StopSpeechEntry(), SpeechTextEntry("1"),
+        const TLog used{{"load", {}},      StopSpeechEntry(), SpeechTextEntry("1"),
                         StopSpeechEntry(), StopSpeechEntry(), {"unload", {}}};
         EXPECT_EQ(ReadVoiceLog(InstalledLog()), row.from == TFrom::Installed ? used : TLog{});
         EXPECT_EQ(ReadVoiceLog(CurrentLog()), row.from == TFrom::Current ? used : TLog{});
@@ -148,10 +148,15 @@ protected:
 
 TEST_F(LoadedSpeechModuleTest, EverySpeakStopsThenPassesTheTextWithItsNul) {
     ASSERT_TRUE(module_->IsLoaded());
-    const std::string welcome =
-        Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
-    const std::string texts[] = {NumberReading(21), "",   NumberReading(100), NumberReading(0),
-                                 NumberReading(15), "-7", welcome,            NumberReading(21)};
+    const std::string welcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
+    const std::string texts[] = {NumberReading(21),
+                                 "",
+                                 NumberReading(100),
+                                 NumberReading(0),
+                                 NumberReading(15),
+                                 "-7",
+                                 welcome,
+                                 NumberReading(21)};
     TLog expected;
     for (const std::string& text : texts) {
         module_->Speak(text);
@@ -160,7 +165,9 @@ TEST_F(LoadedSpeechModuleTest, EverySpeakStopsThenPassesTheTextWithItsNul) {
     }
     EXPECT_EQ(Calls(), expected);
     // The exact bytes: "2十1" in code page 950 and its NUL.
-    EXPECT_EQ(Calls()[1].bytes, std::string("2\xA4\x51" "1", 5));
+    EXPECT_EQ(Calls()[1].bytes, std::string("2\xA4\x51"
+                                            "1",
+                                            5));
     EXPECT_EQ(Calls()[3].bytes, std::string(1, '\0'));
 }
 

@@ -30,9 +30,9 @@ TEST(SpeechSearchOrderTest, TheModuleInTheCurrentDirectoryIsLoadedNotTheOneBesid
         ASSERT_TRUE(module.IsLoaded());
         module.Speak("9");
     }
-    EXPECT_EQ(ReadVoiceCalls(current.Path() / "govcapi.log"),
-              (std::vector<TVoiceLogEntry>{StopSpeechEntry(), SpeechTextEntry("9"),
-                                           StopSpeechEntry()}));
+    EXPECT_EQ(
+        ReadVoiceCalls(current.Path() / "govcapi.log"),
+        (std::vector<TVoiceLogEntry>{StopSpeechEntry(), SpeechTextEntry("9"), StopSpeechEntry()}));
     EXPECT_FALSE(fs::exists(besideProgram));
 }
 

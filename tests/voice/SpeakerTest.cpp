@@ -124,7 +124,8 @@ TEST(SpeakerTest, ANewTextCutsOffTheOneBeingRead) {
 
 TEST(SpeakerTest, DestroyingItWhileSpeakingEndsTheThreadAtOnce) {
     TRecord record;
-    auto speaker = std::make_unique<TSpeaker>(std::make_unique<TPacedNullOutput>(record.Observer()));
+    auto speaker =
+        std::make_unique<TSpeaker>(std::make_unique<TPacedNullOutput>(record.Observer()));
     speaker->Speak(kWelcome);
     ASSERT_TRUE(record.WaitForSound(1s));
     const auto start = steady_clock::now();

@@ -30,15 +30,16 @@ std::vector<std::int16_t> SynthesiseCp950(const std::string& cp950) {
 }
 
 TEST(SynthesiserTest, ReadingsAndTheWelcomeAreSpeechOfPlausibleLength) {
-    const std::string welcome =
-        Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
+    const std::string welcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
     const struct {
         std::string cp950;
         double shortest;
         double longest;
     } rows[] = {
-        {"2\xA4\x51" "1", 0.4, 1.5}, // 2十1: three syllables
-        {welcome, 2.0, 8.0},         // fifteen characters and two foreign names
+        {"2\xA4\x51"
+         "1",
+         0.4, 1.5},          // 2十1: three syllables
+        {welcome, 2.0, 8.0}, // fifteen characters and two foreign names
     };
     for (const auto& row : rows) {
         const std::vector<std::int16_t> samples = SynthesiseCp950(row.cp950);

@@ -12,7 +12,9 @@ std::string& DriveCFolder() {
 
 } // namespace
 
-void SetDriveCFolder(std::string_view folder) { DriveCFolder() = folder; }
+void SetDriveCFolder(std::string_view folder) {
+    DriveCFolder() = folder;
+}
 
 std::string LocalPath(std::string_view windowsPath) {
     std::string path;

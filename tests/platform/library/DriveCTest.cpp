@@ -1,6 +1,6 @@
 // The shim's Windows paths: drive C is a folder of one's choice, backslashes separate folders.
-#include "platform/library/Library.h"
 #include "platform/library/posix/DriveC.h"
+#include "platform/library/Library.h"
 
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/VoiceLog.h"

@@ -25,7 +25,7 @@ TEST_F(LibraryTest, FileExistsForAFileOnly) {
         const char* name;
         bool exists;
     } rows[] = {
-        {"file.txt", true},   {"empty.txt", true}, {"folder.dll", false},
+        {"file.txt", true},     {"empty.txt", true}, {"folder.dll", false},
         {"missing.txt", false}, {"", false},
     };
     for (const auto& row : rows)
@@ -53,9 +53,8 @@ TEST_F(LibraryTest, LoadsBindsAndFreesARealLibrary) {
 
 TEST_F(LibraryTest, WhatIsNoLibraryDoesNotLoad) {
     fs::create_directory(temp_.Path() / "folder.dll");
-    for (const fs::path& path :
-         {fs::path(LINTUVO_NOT_A_LIBRARY_VOICE_MODULE), temp_.Path() / "folder.dll",
-          temp_.Path() / "missing.dll"}) {
+    for (const fs::path& path : {fs::path(LINTUVO_NOT_A_LIBRARY_VOICE_MODULE),
+                                 temp_.Path() / "folder.dll", temp_.Path() / "missing.dll"}) {
         EXPECT_EQ(LoadLibraryA(path.string().c_str()), nullptr) << path;
         EXPECT_EQ(LoadLibraryByFullPath(path.string()), nullptr) << path;
     }
