@@ -13,7 +13,8 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
     if (peer_) {
-        // Too late for the backend (see Finalize): leave it and its forms to the end of the process.
+        // Too late for the backend (see Finalize): leave it and its forms to the end of the
+        // process.
         static_cast<void>(peer_.release());
         LeaveComponents();
     }

@@ -31,8 +31,7 @@ public:
 
     // Creates a form owned by the application and stores it in `reference` before OnCreate runs;
     // the first form created becomes the main form.
-    template <typename T>
-    void CreateForm(T*& reference) {
+    template <typename T> void CreateForm(T*& reference) {
         T* form = new T(this);
         reference = form;
         if (!mainForm_)

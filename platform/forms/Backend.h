@@ -17,7 +17,8 @@ class IImeSource;
 // Called once, by Application.Initialize; may throw Exception when no user interface can start.
 std::unique_ptr<IApplicationPeer> CreateApplicationPeer(TApplication& application);
 std::unique_ptr<IFormPeer> CreateFormPeer(TForm& form);
-// `control` is a TLabel, TPanel, TStaticText or TEdit as `kind` says; `parent` is its parent's peer.
+// `control` is a TLabel, TPanel, TStaticText or TEdit as `kind` says; `parent` is its parent's
+// peer.
 std::unique_ptr<IControlPeer> CreateControlPeer(TControl& control, TControlKind kind,
                                                 IControlPeer& parent);
 std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer);

@@ -16,8 +16,8 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    // Destroys the component: BeforeDestruction (a form's OnDestroy) while it is whole, then delete.
-    // Owners destroy their components the same way.
+    // Destroys the component: BeforeDestruction (a form's OnDestroy) while it is whole, then
+    // delete. Owners destroy their components the same way.
     void Free();
 
     virtual const char* ClassName() const { return "TComponent"; }
@@ -56,8 +56,7 @@ private:
 };
 
 // Throws Exception when the handler is not of the event's kind; otherwise stores it.
-template <typename Event>
-void AssignHandler(Event& event, const THandler& handler) {
+template <typename Event> void AssignHandler(Event& event, const THandler& handler) {
     const Event* h = std::get_if<Event>(&handler);
     if (!h)
         throw Exception("the handler does not fit this event");

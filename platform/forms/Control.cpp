@@ -284,24 +284,25 @@ void TWinControl::AlignControls() {
         std::stable_sort(group.begin(), group.end(), before);
         return group;
     };
-    for (TControl* c : placed(TAlign::alTop, [](TControl* a, TControl* b) { return a->Top() < b->Top(); })) {
+    for (TControl* c :
+         placed(TAlign::alTop, [](TControl*a, TControl*b) { return a->Top() < b->Top(); })) {
         c->SetBounds(rest.Left, rest.Top, rest.Width, c->Height());
         rest.Top += c->Height();
         rest.Height = std::max(rest.Height - c->Height(), 0);
     }
-    for (TControl* c : placed(TAlign::alBottom,
-                              [](TControl* a, TControl* b) { return a->Top() > b->Top(); })) {
+    for (TControl* c :
+         placed(TAlign::alBottom, [](TControl*a, TControl*b) { return a->Top() > b->Top(); })) {
         rest.Height = std::max(rest.Height - c->Height(), 0);
         c->SetBounds(rest.Left, rest.Bottom(), rest.Width, c->Height());
     }
-    for (TControl* c : placed(TAlign::alLeft,
-                              [](TControl* a, TControl* b) { return a->Left() < b->Left(); })) {
+    for (TControl* c :
+         placed(TAlign::alLeft, [](TControl*a, TControl*b) { return a->Left() < b->Left(); })) {
         c->SetBounds(rest.Left, rest.Top, c->Width(), rest.Height);
         rest.Left += c->Width();
         rest.Width = std::max(rest.Width - c->Width(), 0);
     }
-    for (TControl* c : placed(TAlign::alRight,
-                              [](TControl* a, TControl* b) { return a->Left() > b->Left(); })) {
+    for (TControl* c :
+         placed(TAlign::alRight, [](TControl*a, TControl*b) { return a->Left() > b->Left(); })) {
         rest.Width = std::max(rest.Width - c->Width(), 0);
         c->SetBounds(rest.Right(), rest.Top, c->Width(), rest.Height);
     }

@@ -48,7 +48,8 @@ public:
     const std::string& Caption() const { return text_; }
     void SetCaption(const std::string& cp950);
 
-    // The colour drawn: the parent's while ParentColor is true. Setting a colour clears ParentColor.
+    // The colour drawn: the parent's while ParentColor is true. Setting a colour clears
+    // ParentColor.
     TColor Color() const;
     void SetColor(TColor color);
     bool ParentColor() const { return parentColor_; }

@@ -176,12 +176,18 @@ bool TForm::SetProperty(std::string_view name, const TPropertyValue& value) {
         SetImeName(value.AsString());
     } else if (name == "ImeMode") {
         using M = TImeMode;
-        SetImeMode(value.AsEnum<M>({{"imDisable", M::imDisable},   {"imClose", M::imClose},
-                                    {"imOpen", M::imOpen},         {"imDontCare", M::imDontCare},
-                                    {"imSAlpha", M::imSAlpha},     {"imAlpha", M::imAlpha},
-                                    {"imHira", M::imHira},         {"imSKata", M::imSKata},
-                                    {"imKata", M::imKata},         {"imChinese", M::imChinese},
-                                    {"imSHanguel", M::imSHanguel}, {"imHanguel", M::imHanguel}}));
+        SetImeMode(value.AsEnum<M>({{"imDisable", M::imDisable},
+                                    {"imClose", M::imClose},
+                                    {"imOpen", M::imOpen},
+                                    {"imDontCare", M::imDontCare},
+                                    {"imSAlpha", M::imSAlpha},
+                                    {"imAlpha", M::imAlpha},
+                                    {"imHira", M::imHira},
+                                    {"imSKata", M::imSKata},
+                                    {"imKata", M::imKata},
+                                    {"imChinese", M::imChinese},
+                                    {"imSHanguel", M::imSHanguel},
+                                    {"imHanguel", M::imHanguel}}));
     } else {
         return TWinControl::SetProperty(name, value);
     }

@@ -70,27 +70,24 @@ public:
     bool SetEvent(std::string_view name, const THandler& handler) override;
 
 protected:
-    template <typename T>
-    void Publish(const char* name, T*& member) {
+    template <typename T> void Publish(const char* name, T*& member) {
         members_.push_back({name, [&member](TComponent* c) {
                                 T* typed = dynamic_cast<T*>(c);
                                 member = typed;
                                 return typed != nullptr;
                             }});
     }
-    template <typename F>
-    void Publish(const char* name, void (F::*method)(TObject*)) {
+    template <typename F> void Publish(const char* name, void (F::*method)(TObject*)) {
         F* self = static_cast<F*>(this);
-        handlers_.emplace_back(name, TNotifyEvent([self, method](TObject* s) { (self->*method)(s); }));
+        handlers_.emplace_back(name,
+                               TNotifyEvent([self, method](TObject* s) { (self->*method)(s); }));
     }
-    template <typename F>
-    void Publish(const char* name, void (F::*method)(TObject*, char&)) {
+    template <typename F> void Publish(const char* name, void (F::*method)(TObject*, char&)) {
         F* self = static_cast<F*>(this);
         handlers_.emplace_back(
             name, TKeyPressEvent([self, method](TObject* s, char& k) { (self->*method)(s, k); }));
     }
-    template <typename F>
-    void Publish(const char* name, void (F::*method)(TObject*, bool&)) {
+    template <typename F> void Publish(const char* name, void (F::*method)(TObject*, bool&)) {
         F* self = static_cast<F*>(this);
         handlers_.emplace_back(
             name, TCloseQueryEvent([self, method](TObject* s, bool& c) { (self->*method)(s, c); }));
@@ -99,7 +96,9 @@ protected:
     // Reads the description built into the program for ClassName() and applies it.
     void ReadDescription();
 
-    TControlKind Kind() const override { return TControlKind::Panel; } // unused: forms have a form peer
+    TControlKind Kind() const override {
+        return TControlKind::Panel;
+    } // unused: forms have a form peer
     void BeforeDestruction() override;
 
 private:

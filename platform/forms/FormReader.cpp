@@ -517,18 +517,20 @@ private:
                 throw EReadError(child.Line, "a second component named " + child.Name);
             auto* parentControl = dynamic_cast<TWinControl*>(&parent);
             if (!parentControl)
-                throw EReadError(child.Line, std::string(parent.ClassName()) +
-                                                 " cannot hold other components");
+                throw EReadError(child.Line,
+                                 std::string(parent.ClassName()) + " cannot hold other components");
             TComponent* component = CreateComponent(child.ClassName, &form_);
             if (!component)
                 throw EReadError(child.Line, "unknown class " + child.ClassName);
             component->SetName(child.Name);
             component->SetLoading();
-            if (auto* control = dynamic_cast<TControl*>(component))
-                control->SetParent(parentControl);
             try {
+                if (auto* control = dynamic_cast<TControl*>(component))
+                    control->SetParent(parentControl); // creates the native control
                 if (!child.Name.empty())
                     form_.BindMember(child.Name, component);
+            } catch (const EReadError&) {
+                throw;
             } catch (const Exception& e) {
                 throw EReadError(child.Line, e.Message());
             }
@@ -543,8 +545,8 @@ private:
                 if (IsEventName(p.Name))
                     Event(component, p);
                 else if (!component.SetProperty(p.Name, p.Value))
-                    throw EReadError(p.Line, "unknown property " + p.Name + " of " +
-                                                 component.ClassName());
+                    throw EReadError(p.Line,
+                                     "unknown property " + p.Name + " of " + component.ClassName());
             } catch (const EReadError&) {
                 throw;
             } catch (const Exception& e) {
@@ -560,8 +562,7 @@ private:
         if (!handler)
             throw EReadError(p.Line, "unknown handler " + p.Value.Text);
         if (!component.SetEvent(p.Name, *handler))
-            throw EReadError(p.Line,
-                             "unknown event " + p.Name + " of " + component.ClassName());
+            throw EReadError(p.Line, "unknown event " + p.Name + " of " + component.ClassName());
     }
 
     static void AlignAll(TWinControl& control) {

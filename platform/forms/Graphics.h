@@ -27,7 +27,7 @@ inline constexpr int CHINESEBIG5_CHARSET = 136;
 
 struct TFont {
     std::string Name = "MS Sans Serif"; // code page 950
-    int Height = -11;                   // negative: character height in pixels; positive: cell height
+    int Height = -11; // negative: character height in pixels; positive: cell height
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;

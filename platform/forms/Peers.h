@@ -39,9 +39,10 @@ public:
     // Only some kinds have these; the others ignore them.
     virtual void SetAlignment(TAlignment) {}
     virtual void SetBevel(TBevelCut /*outer*/, TBevelCut /*inner*/, int /*width*/) {}
-    virtual void SetMaxLength(int /*bytes*/) {}  // an edit: at most this many code page 950 bytes; 0: no limit
+    virtual void SetMaxLength(int /*bytes*/) {
+    } // an edit: at most this many code page 950 bytes; 0: no limit
     virtual void SetTabStop(bool) {}
-    virtual void SetTabOrder(int) {}             // position among the siblings, from 0
+    virtual void SetTabOrder(int) {} // position among the siblings, from 0
 };
 
 class IFormPeer : public IControlPeer {

@@ -99,7 +99,8 @@ TEST_F(Form1PictureTest, PanelCaptionsAreCentredOnTheirPanels) {
 }
 
 TEST_F(Form1PictureTest, BoxesAndTheirCaptionsAreDrawnOverTheLabel) {
-    for (TControl* c : {static_cast<TControl*>(Form1->StaticText1), static_cast<TControl*>(Form1->StaticText2)}) {
+    for (TControl* c :
+         {static_cast<TControl*>(Form1->StaticText1), static_cast<TControl*>(Form1->StaticText2)}) {
         SCOPED_TRACE(c->Name());
         EXPECT_GT(InkIn(image_, c->BoundsRect()).count, 50);
     }
@@ -107,7 +108,7 @@ TEST_F(Form1PictureTest, BoxesAndTheirCaptionsAreDrawnOverTheLabel) {
         SCOPED_TRACE(box->Name());
         const TRect& r = box->BoundsRect();
         TInk digit = InkIn(image_, {r.Left + 2, r.Top + 2, r.Width - 4, r.Height - 4});
-        EXPECT_GT(digit.count, 10); // the "1"
+        EXPECT_GT(digit.count, 10);                      // the "1"
         EXPECT_LT(digit.box.Left, r.Left + r.Width / 2); // at the left of the box
     }
 }

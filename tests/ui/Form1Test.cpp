@@ -74,21 +74,77 @@ TEST_F(Form1Test, EveryControlHasItsPlaceColourFontAndCaption) {
     };
     TForm1& f = *Form1;
     const std::vector<Row> rows = {
-        {f.LabelNumber, "TLabel", {0, 0, 792, 381}, TAlign::alTop, "100", window, "Arial", -341,
+        {f.LabelNumber,
+         "TLabel",
+         {0, 0, 792, 381},
+         TAlign::alTop,
+         "100",
+         window,
+         "Arial",
+         -341,
          ANSI_CHARSET},
-        {f.PanelCount, "TPanel", {0, 381, 264, 169}, TAlign::alLeft, "\xA5\xBF\xBC\xC6", 0xFFE8D0,
-         kai, -85, DEFAULT_CHARSET},
-        {f.PanelCCount, "TPanel", {528, 381, 264, 169}, TAlign::alClient, "\xAD\xCB\xBC\xC6",
-         0xD0FFAC, kai, -85, DEFAULT_CHARSET},
-        {f.PanelStop, "TPanel", {264, 381, 264, 169}, TAlign::alLeft, "\xBC\xC8\xB0\xB1", 0xAAAAFF,
-         kai, -85, DEFAULT_CHARSET},
-        {f.StaticText1, "TStaticText", {28, 352, 84, 23}, TAlign::alNone,
-         "\xB0\x5F\xA9\x6C\xBC\xC6\xA1\x47", window, ming, -19, DEFAULT_CHARSET},
-        {f.EditStartNumber, "TEdit", {112, 350, 45, 27}, TAlign::alNone, "1", 0xFFFFFF, ming, -19,
+        {f.PanelCount,
+         "TPanel",
+         {0, 381, 264, 169},
+         TAlign::alLeft,
+         "\xA5\xBF\xBC\xC6",
+         0xFFE8D0,
+         kai,
+         -85,
          DEFAULT_CHARSET},
-        {f.StaticText2, "TStaticText", {644, 352, 84, 23}, TAlign::alNone,
-         "\xB6\xA1\xB9\x6A\xBC\xC6\xA1\x47", window, ming, -19, DEFAULT_CHARSET},
-        {f.EditStep, "TEdit", {728, 350, 45, 27}, TAlign::alNone, "1", 0xFFFFFF, ming, -19,
+        {f.PanelCCount,
+         "TPanel",
+         {528, 381, 264, 169},
+         TAlign::alClient,
+         "\xAD\xCB\xBC\xC6",
+         0xD0FFAC,
+         kai,
+         -85,
+         DEFAULT_CHARSET},
+        {f.PanelStop,
+         "TPanel",
+         {264, 381, 264, 169},
+         TAlign::alLeft,
+         "\xBC\xC8\xB0\xB1",
+         0xAAAAFF,
+         kai,
+         -85,
+         DEFAULT_CHARSET},
+        {f.StaticText1,
+         "TStaticText",
+         {28, 352, 84, 23},
+         TAlign::alNone,
+         "\xB0\x5F\xA9\x6C\xBC\xC6\xA1\x47",
+         window,
+         ming,
+         -19,
+         DEFAULT_CHARSET},
+        {f.EditStartNumber,
+         "TEdit",
+         {112, 350, 45, 27},
+         TAlign::alNone,
+         "1",
+         0xFFFFFF,
+         ming,
+         -19,
+         DEFAULT_CHARSET},
+        {f.StaticText2,
+         "TStaticText",
+         {644, 352, 84, 23},
+         TAlign::alNone,
+         "\xB6\xA1\xB9\x6A\xBC\xC6\xA1\x47",
+         window,
+         ming,
+         -19,
+         DEFAULT_CHARSET},
+        {f.EditStep,
+         "TEdit",
+         {728, 350, 45, 27},
+         TAlign::alNone,
+         "1",
+         0xFFFFFF,
+         ming,
+         -19,
          DEFAULT_CHARSET},
     };
     for (const Row& r : rows) {
@@ -186,8 +242,9 @@ TEST_F(Form1Test, ShowingActivatesTheFirstMatchingInputMethodAndWelcomes) {
 TEST_F(Form1Test, TheWelcomeIsExactlyTheseBytes) {
     Create();
     Form1->Show();
-    EXPECT_EQ(Calls(), Spoken("\xC5\x77\xAA\xEF\xA8\xCF\xA5\xCE\xA1\x79Vorkasi\xA1\x7A\xB4\xA3\xA8\xD1"
-                              "\xAA\xBA\xA1\x79Seframi\xA1\x7A\xBC\xC6\xA6\x72\xB1\xD0\xBE\xC7"));
+    EXPECT_EQ(Calls(),
+              Spoken("\xC5\x77\xAA\xEF\xA8\xCF\xA5\xCE\xA1\x79Vorkasi\xA1\x7A\xB4\xA3\xA8\xD1"
+                     "\xAA\xBA\xA1\x79Seframi\xA1\x7A\xBC\xC6\xA6\x72\xB1\xD0\xBE\xC7"));
 }
 
 TEST_F(Form1Test, CountingUpShowsAndSaysEachNumber) {
@@ -209,8 +266,12 @@ TEST_F(Form1Test, CountingDownStartsAtNinetyNine) {
     Create();
     Form1->PanelCCount->Click();
     EXPECT_EQ(Tick(3), (std::vector<std::string>{"99", "98", "97"}));
-    TLog expected = Spoken("9\xA4\x51" "9"); // 9十9
-    for (const char* reading : {"9\xA4\x51" "8", "9\xA4\x51" "7"})
+    TLog expected = Spoken("9\xA4\x51"
+                           "9"); // 9十9
+    for (const char* reading : {"9\xA4\x51"
+                                "8",
+                                "9\xA4\x51"
+                                "7"})
         for (const TVoiceLogEntry& e : Spoken(reading))
             expected.push_back(e);
     EXPECT_EQ(Calls(), expected);
@@ -237,9 +298,9 @@ TEST_F(Form1Test, EnterWritesTheClampedValuesBack) {
         std::string written;
     };
     const std::vector<Case> cases = {
-        {true, "0", "1"},     {true, "77", "50"},    {true, "50", "50"},  {true, "abc", "1"},
-        {true, "", "1"},      {false, "-20", "0"},   {false, "999", "100"}, {false, "42", "42"},
-        {false, "x", "0"},
+        {true, "0", "1"},      {true, "77", "50"},  {true, "50", "50"},
+        {true, "abc", "1"},    {true, "", "1"},     {false, "-20", "0"},
+        {false, "999", "100"}, {false, "42", "42"}, {false, "x", "0"},
     };
     Create();
     for (const Case& c : cases) {

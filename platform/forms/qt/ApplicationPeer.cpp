@@ -7,6 +7,7 @@
 #include "platform/sysutils/Cp950.h"
 
 #include <QEventLoop>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -20,7 +21,9 @@ char* argv[] = {programName, nullptr};
 
 ApplicationPeer::ApplicationPeer() {
     app_ = std::make_unique<QApplication>(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("lintuvo"));
+    // The installed desktop entry and icon; a build run in place has neither, and that is fine.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lintuvo.Lintuvo"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lintuvo")));
     QGuiApplication::setQuitOnLastWindowClosed(false); // Application decides when the loop ends
 }
 

@@ -38,7 +38,7 @@ void LabelPeer::SetText(const std::string& cp950) {
 }
 
 void LabelPeer::SetAlignment(TAlignment alignment) {
-    Qt::Alignment horizontal = alignment == TAlignment::taCenter       ? Qt::AlignHCenter
+    Qt::Alignment horizontal = alignment == TAlignment::taCenter         ? Qt::AlignHCenter
                                : alignment == TAlignment::taRightJustify ? Qt::AlignRight
                                                                          : Qt::AlignLeft;
     Label()->setAlignment(horizontal | Qt::AlignTop);

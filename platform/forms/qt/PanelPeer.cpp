@@ -77,7 +77,7 @@ void PanelPeer::SetText(const std::string& cp950) {
 }
 
 void PanelPeer::SetAlignment(TAlignment alignment) {
-    Panel(Widget())->alignment = alignment == TAlignment::taCenter       ? Qt::AlignHCenter
+    Panel(Widget())->alignment = alignment == TAlignment::taCenter         ? Qt::AlignHCenter
                                  : alignment == TAlignment::taRightJustify ? Qt::AlignRight
                                                                            : Qt::AlignLeft;
     Widget()->update();

@@ -45,7 +45,8 @@ TEST_F(ApplicationTest, HandleEventSaysWhetherTheHandlerThrew) {
 struct TEventForm : TForm {
     std::vector<std::string>& events;
     bool allowClose = true;
-    explicit TEventForm(TComponent* owner, std::vector<std::string>& log) : TForm(owner), events(log) {
+    explicit TEventForm(TComponent* owner, std::vector<std::string>& log)
+        : TForm(owner), events(log) {
         OnCreate = [this](TObject*) { events.push_back("create"); };
         OnShow = [this](TObject*) { events.push_back("show"); };
         OnCloseQuery = [this](TObject*, bool& canClose) {

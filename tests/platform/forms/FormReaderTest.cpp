@@ -183,7 +183,8 @@ TEST(FormReaderTest, ApplyingFaultsNameTheirLine) {
         {"other class", "object Form1: TOther\n  object Panel1: TPanel\n  end\nend\n", 1,
          "class TOther"},
         {"unknown class", head + "  object X: TButton\n  end\nend\n", 4, "unknown class TButton"},
-        {"unknown property", head + "  Wobble = 1\nend\n", 4, "unknown property Wobble of TTestForm"},
+        {"unknown property", head + "  Wobble = 1\nend\n", 4,
+         "unknown property Wobble of TTestForm"},
         {"caption of an edit", head + "  object E: TEdit\n    Caption = 'x'\n  end\nend\n", 5,
          "unknown property Caption of TEdit"},
         {"wrong kind of value", head + "  Left = 'x'\nend\n", 4, "Left: expected an integer"},
@@ -199,13 +200,16 @@ TEST(FormReaderTest, ApplyingFaultsNameTheirLine) {
         {"handler not a name", head + "  OnShow = 'Clicked'\nend\n", 4, "expected a handler name"},
         {"second of a name", head + "  object Panel1: TPanel\n  end\nend\n", 4,
          "a second component named Panel1"},
-        {"member of another class", "object Form1: TTestForm\n  object Panel1: TLabel\n  end\nend\n",
-         2, "not of class TLabel"},
+        {"member of another class",
+         "object Form1: TTestForm\n  object Panel1: TLabel\n  end\nend\n", 2,
+         "not of class TLabel"},
         {"member missing", "object Form1: TTestForm\nend\n", 1, "no component Panel1"},
-        {"control in a timer", head + "  object T: TTimer\n    object L: TLabel\n    end\n  end\nend\n",
-         5, "TTimer cannot hold"},
-        {"focus on nothing", head + "  object S: TStaticText\n    FocusControl = Nobody\n  end\nend\n",
-         5, "no control named Nobody"},
+        {"control in a timer",
+         head + "  object T: TTimer\n    object L: TLabel\n    end\n  end\nend\n", 5,
+         "TTimer cannot hold"},
+        {"focus on nothing",
+         head + "  object S: TStaticText\n    FocusControl = Nobody\n  end\nend\n", 5,
+         "no control named Nobody"},
         {"old creation order", head + "  OldCreateOrder = True\nend\n", 4, "not supported"},
         {"other resolution", head + "  PixelsPerInch = 120\nend\n", 4, "96 pixels per inch"},
         {"form width", head + "  Width = 10\nend\n", 4, "unknown property Width"},
@@ -300,15 +304,16 @@ TEST(FormReaderTest, AlignedControlsShareTheClientArea) {
     };
     TAlignForm* form = new TAlignForm;
     // Stored positions decide the order within a side, not the order of the objects.
-    ReadForm(*form, "object F: TAlignForm\n"
-                    "  ClientWidth = 300\n"
-                    "  ClientHeight = 200\n"
-                    "  object Top1: TLabel\n    Height = 50\n    Align = alTop\n  end\n"
-                    "  object Rest: TPanel\n    Align = alClient\n  end\n"
-                    "  object Right1: TPanel\n    Left = 100\n    Width = 40\n    Align = alLeft\n  end\n"
-                    "  object Left1: TPanel\n    Left = 0\n    Width = 60\n    Align = alLeft\n  end\n"
-                    "  object Bottom1: TPanel\n    Height = 30\n    Align = alBottom\n  end\n"
-                    "end\n");
+    ReadForm(*form,
+             "object F: TAlignForm\n"
+             "  ClientWidth = 300\n"
+             "  ClientHeight = 200\n"
+             "  object Top1: TLabel\n    Height = 50\n    Align = alTop\n  end\n"
+             "  object Rest: TPanel\n    Align = alClient\n  end\n"
+             "  object Right1: TPanel\n    Left = 100\n    Width = 40\n    Align = alLeft\n  end\n"
+             "  object Left1: TPanel\n    Left = 0\n    Width = 60\n    Align = alLeft\n  end\n"
+             "  object Bottom1: TPanel\n    Height = 30\n    Align = alBottom\n  end\n"
+             "end\n");
     auto bounds = [form](const char* name) {
         return static_cast<TControl*>(form->FindComponent(name))->BoundsRect();
     };

@@ -58,8 +58,7 @@ struct QtBackendTest : ::testing::Test {
         Application.OnException = nullptr;
     }
 
-    template <typename T>
-    T* Add(int left, int top, int width, int height) {
+    template <typename T> T* Add(int left, int top, int width, int height) {
         T* control = new T(form);
         control->SetParent(form);
         control->SetBounds(left, top, width, height);
@@ -136,9 +135,12 @@ TEST_F(QtBackendTest, EditHoldsAtMostMaxLengthBytesOfCodePage950) {
     EXPECT_EQ(edit->Text(), "123");
 
     edit->SetText("");
-    Type(box, QString::fromUtf8("\xE4\xB8\xAD" "12")); // 中 is two bytes
-    EXPECT_EQ(edit->Text(), "\xA4\xA4" "1");
-    EXPECT_EQ(box->text(), QString::fromUtf8("\xE4\xB8\xAD" "1"));
+    Type(box, QString::fromUtf8("\xE4\xB8\xAD"
+                                "12")); // 中 is two bytes
+    EXPECT_EQ(edit->Text(), "\xA4\xA4"
+                            "1");
+    EXPECT_EQ(box->text(), QString::fromUtf8("\xE4\xB8\xAD"
+                                             "1"));
 
     edit->SetText("");
     Type(box, QString::fromUtf8("\xED\x95\x9C")); // 한: no code page 950 form
