@@ -122,7 +122,8 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 // The rows that a beat run gives, as text.
 struct TBeatRows {
-    std::string error, drift, latency, countingCpu, countingWakeups, pausedCpu, pausedWakeups;
+    std::string error, jitter, drift, latency, countingCpu, countingWakeups, pausedCpu,
+        pausedWakeups;
     size_t ticks = 0;
 };
 
@@ -131,10 +132,12 @@ TBeatRows Analyse(const TOutput& beat) {
     const double started = One(beat, "started_ns");
     const TSamples ticks = All(beat, "tick_ns");
     const TSamples paints = All(beat, "paint_ns");
-    TSamples error, absError, latency;
+    TSamples error, absError, absJitter, latency;
     for (size_t k = 0; k < ticks.size(); ++k) {
         error.push_back((ticks[k] - started - 1.5e9 * static_cast<double>(k + 1)) / 1e6);
         absError.push_back(std::fabs(error.back()));
+        if (k > 0) // against the grid that the first tick sets: what a listener hears
+            absJitter.push_back(std::fabs(error.back() - error.front()));
     }
     for (size_t k = 0; k < std::min(ticks.size(), paints.size()); ++k)
         latency.push_back((paints[k] - ticks[k]) / 1e6);
@@ -148,6 +151,8 @@ TBeatRows Analyse(const TOutput& beat) {
     rows.ticks = ticks.size();
     rows.error = Format("%.2f, %.2f, %.2f", Percentile(absError, 50), Percentile(absError, 99),
                         Percentile(absError, 100));
+    rows.jitter = Format("%.2f, %.2f, %.2f", Percentile(absJitter, 50), Percentile(absJitter, 99),
+                         Percentile(absJitter, 100));
     rows.drift = Format("%+.3f; %+.2f, %+.2f", Slope(error), error.front(), error.back());
     rows.latency = Format("%.2f, %.2f, %.2f", Percentile(latency, 50), Percentile(latency, 99),
                           Percentile(latency, 100));
@@ -161,7 +166,7 @@ TBeatRows Analyse(const TOutput& beat) {
 
 void Row(const std::string& what, const std::string& lintuvo, const std::string& bare,
          const std::string& goal) {
-    std::printf("| %-53s | %-21s | %-21s | %-22s |\n", what.c_str(), lintuvo.c_str(), bare.c_str(),
+    std::printf("| %-55s | %-21s | %-21s | %-22s |\n", what.c_str(), lintuvo.c_str(), bare.c_str(),
                 goal.c_str());
 }
 
@@ -208,7 +213,7 @@ int Drive(const TOptions& options) {
                 options.runs, beat[0].ticks, options.pausedSeconds,
                 options.voice.empty() ? "none" : options.voice.c_str());
     Row("measure", "Lintuvo", "bare Qt window", "goal");
-    Row(std::string(53, '-'), std::string(21, '-'), std::string(21, '-'), std::string(22, '-'));
+    Row(std::string(55, '-'), std::string(21, '-'), std::string(21, '-'), std::string(22, '-'));
     Row("start-up to first frame, ms (median, max)",
         Format("%.1f, %.1f", Percentile(appFrame, 50), Percentile(appFrame, 100)),
         Format("%.1f, %.1f", Percentile(bareFrame, 50), Percentile(bareFrame, 100)),
@@ -217,7 +222,9 @@ int Drive(const TOptions& options) {
         Format("%.1f, %.1f", Percentile(appPeak, 50), Percentile(appPeak, 100)),
         Format("%.1f, %.1f", Percentile(barePeak, 50), Percentile(barePeak, 100)),
         Format("<= 1.3 x bare: %.2f x", peakRatio));
-    Row("tick error against the 1.5 s grid, ms (p50, p99, max)", beat[0].error, beat[1].error,
+    Row("tick error vs grid from timer start, ms (p50, p99, max)", beat[0].error, beat[1].error,
+        "p99 < 2");
+    Row("tick error vs grid from first tick, ms (p50, p99, max)", beat[0].jitter, beat[1].jitter,
         "p99 < 2");
     Row("drift, ms per tick; error of the first, last tick", beat[0].drift, beat[1].drift,
         "none accumulating");
