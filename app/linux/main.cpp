@@ -19,5 +19,8 @@ int main() {
     } catch (const Exception& e) {
         Application.ShowException(e);
     }
+    // The application object's teardown, while the backend can still be torn down (Run has
+    // done it already unless an exception cut it short).
+    Application.Finalize();
     return 0;
 }

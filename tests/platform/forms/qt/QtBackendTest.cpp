@@ -14,8 +14,10 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,24 @@ TEST_F(QtBackendTest, TimerTicksComeNoEarlierThanTheirInterval) {
     std::size_t seen = ticks.size();
     Application.ProcessMessagesUntil([] { return false; }, std::chrono::milliseconds(400));
     EXPECT_EQ(ticks.size(), seen);
+}
+
+TEST_F(QtBackendTest, ShowExceptionShowsTheMessageInABoxTitledWithTheProgram) {
+    Application.SetTitle("Lintuvo");
+    QString title, text;
+    // The box is modal: read it and close it from inside its own loop.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    Application.ShowException(Exception("\xA5\xBF failed")); // 正
+    EXPECT_EQ(title, QStringLiteral("Lintuvo"));
+    EXPECT_EQ(text, QString::fromUtf8("\xE6\xAD\xA3 failed"));
 }
 
 } // namespace
