@@ -52,8 +52,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (peer_)
         peer_->SetBounds(bounds_);
     if (resized)
-        if (auto* self = dynamic_cast<TWinControl*>(this))
-            self->AlignControls();
+        Resized();
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -79,8 +78,7 @@ void TControl::SetColor(TColor color) {
     parentColor_ = false;
     if (peer_)
         peer_->SetColor(color_);
-    if (auto* self = dynamic_cast<TWinControl*>(this))
-        self->ChildrenParentChanged();
+    AppearanceChanged();
 }
 
 void TControl::SetParentColor(bool value) {
@@ -97,8 +95,7 @@ void TControl::SetFont(const TFont& font) {
     parentFont_ = false;
     if (peer_)
         peer_->SetFont(font_);
-    if (auto* self = dynamic_cast<TWinControl*>(this))
-        self->ChildrenParentChanged();
+    AppearanceChanged();
 }
 
 void TControl::SetParentFont(bool value) {
@@ -113,8 +110,7 @@ void TControl::ParentChanged() {
         peer_->SetColor(Color());
         peer_->SetFont(Font());
     }
-    if (auto* self = dynamic_cast<TWinControl*>(this))
-        self->ChildrenParentChanged();
+    AppearanceChanged();
 }
 
 void TControl::SetVisible(bool visible) {
@@ -244,7 +240,7 @@ void TWinControl::RemoveControl(TControl* control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
 }
 
-void TWinControl::ChildrenParentChanged() {
+void TWinControl::AppearanceChanged() {
     for (TControl* c : controls_)
         if (c->parentColor_ || c->parentFont_)
             c->ParentChanged();

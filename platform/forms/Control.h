@@ -80,6 +80,9 @@ protected:
     virtual void InitPeer(IControlPeer& peer);
     // The parent's colour or font changed.
     void ParentChanged();
+    // This control's size, or the colour or font it shows, changed: containers pass it on.
+    virtual void Resized() {}
+    virtual void AppearanceChanged() {}
     void SetPeer(std::unique_ptr<IControlPeer> peer);
     const std::string& Text() const { return text_; }
     void StoreText(const std::string& cp950) { text_ = cp950; }
@@ -133,7 +136,8 @@ private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
-    void ChildrenParentChanged();
+    void Resized() override { AlignControls(); }
+    void AppearanceChanged() override;
 
     std::vector<TControl*> controls_;
     int tabOrder_ = -1;
