@@ -16,20 +16,20 @@ struct TBoxText {
 
 // Texts and the numbers they stand for; anything that is not a number counts as 0.
 inline constexpr TBoxText kBoxTexts[] = {
-    {"1", 1},      {"0", 0},       {"7", 7},       {"50", 50},   {"51", 51},   {"77", 77},
-    {"99", 99},    {"100", 100},   {"150", 150},   {"999", 999}, {"-7", -7},   {"-20", -20},
-    {"-99", -99},  {"+9", 9},      {" 5", 5},      {"007", 7},   {"$1F", 31},  {"x10", 16},
-    {"0x7", 7},    {"$FF", 255},   {"abc", 0},     {"", 0},      {" ", 0},     {"1 ", 0},
-    {"-", 0},      {"$", 0},       {"1.5", 0},     {"\xA4\x51", 0}, {"2\xA4\x51", 0},
+    {"1", 1},     {"0", 0},     {"7", 7},     {"50", 50},      {"51", 51},       {"77", 77},
+    {"99", 99},   {"100", 100}, {"150", 150}, {"999", 999},    {"-7", -7},       {"-20", -20},
+    {"-99", -99}, {"+9", 9},    {" 5", 5},    {"007", 7},      {"$1F", 31},      {"x10", 16},
+    {"0x7", 7},   {"$FF", 255}, {"abc", 0},   {"", 0},         {" ", 0},         {"1 ", 0},
+    {"-", 0},     {"$", 0},     {"1.5", 0},   {"\xA4\x51", 0}, {"2\xA4\x51", 0},
 };
 
 enum class TSoakOp {
-    Tick,        // the timer fires while counting
-    StrayTick,   // the timer's entry is called while paused: nothing may happen
+    Tick,      // the timer fires while counting
+    StrayTick, // the timer's entry is called while paused: nothing may happen
     ClickCount,
     ClickCCount,
     ClickStop,
-    TypeStart,   // a new text in a box, without Enter
+    TypeStart, // a new text in a box, without Enter
     TypeStep,
     EnterStart,
     EnterStep,
@@ -37,9 +37,9 @@ enum class TSoakOp {
 
 struct TSoakStep {
     TSoakOp Op = TSoakOp::Tick;
-    std::string Text;         // TypeStart, TypeStep: the box's new text
-    std::int64_t Shown = 0;   // Tick: the number now on screen
-    std::string BoxAfter;     // EnterStart, EnterStep: what the box holds afterwards
+    std::string Text;       // TypeStart, TypeStep: the box's new text
+    std::int64_t Shown = 0; // Tick: the number now on screen
+    std::string BoxAfter;   // EnterStart, EnterStep: what the box holds afterwards
 };
 
 class TSoakScript {

@@ -109,7 +109,8 @@ std::uint64_t Drive(TForm1& form, long ticks) {
             break;
         }
         if (form.Timer1->Running() != script.Running()) {
-            ADD_FAILURE() << Describe(step, index) << ": the timer runs: " << form.Timer1->Running();
+            ADD_FAILURE() << Describe(step, index)
+                          << ": the timer runs: " << form.Timer1->Running();
             return baseline;
         }
     }
@@ -151,7 +152,8 @@ TEST(SoakTest, EveryTickShowsAndSaysWhatTheRulesGiveAndMemoryStaysFlat) {
 
     // The voice heard every number the model gives, each after a stop, and nothing else.
     const std::vector<TVoiceLogEntry> heard = ReadVoiceLog(log);
-    std::vector<TVoiceLogEntry> expected{{"load", {}}, StopSpeechEntry(), SpeechTextEntry(kWelcome)};
+    std::vector<TVoiceLogEntry> expected{
+        {"load", {}}, StopSpeechEntry(), SpeechTextEntry(kWelcome)};
     TSoakScript script(kSeed);
     for (long made = 0; made < ticks;) {
         const TSoakStep step = script.Next();

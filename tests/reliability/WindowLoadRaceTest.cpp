@@ -44,9 +44,7 @@ protected:
     void RemoveOnLoad(const fs::path& folder) {
         const fs::path module = folder / "govcapi.dll";
         fs::copy_file(LINTUVO_LOGGING_VOICE_MODULE, module);
-        BeforeNextLoadOf("govcapi.dll", [this, module] {
-            removedAtLoad_ = fs::remove(module);
-        });
+        BeforeNextLoadOf("govcapi.dll", [this, module] { removedAtLoad_ = fs::remove(module); });
     }
 
     TTempFolder drive_;
