@@ -45,14 +45,39 @@ std::wstring Wide(const std::string& cp950) {
     return out;
 }
 
+namespace {
+
+int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FaceInstalled(const std::wstring& face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &wanted, &FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    return found;
+}
+
+} // namespace
+
 TFontHandle CreateFontFor(const TFont& font, int dpi) {
     // Negative heights are character heights, positive ones cell heights; both scale alike.
     int height = font.Height < 0 ? -Scale(-font.Height, dpi) : Scale(font.Height, dpi);
     std::wstring face = Wide(font.Name).substr(0, LF_FACESIZE - 1);
-    return TFontHandle(::CreateFontW(
-        height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic, font.Underline,
-        font.StrikeOut, static_cast<DWORD>(font.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+    // A face that is not installed (the Chinese ones on a Western system) would leave the mapper
+    // free to pick a font without Chinese characters; asking for Big5 keeps the captions legible.
+    DWORD charset = static_cast<DWORD>(font.Charset);
+    if (charset == DEFAULT_CHARSET && !FaceInstalled(face))
+        charset = CHINESEBIG5_CHARSET;
+    return TFontHandle(::CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL,
+                                     font.Italic, font.Underline, font.StrikeOut, charset,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
 TBrushHandle CreateBrushFor(TColor color) {

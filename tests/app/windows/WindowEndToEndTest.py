@@ -2,7 +2,7 @@
 """Lintuvo.exe under wine, started and driven from outside as a user would, on the X display in
 $DISPLAY (a private Xvfb without a window manager).
 
-The logging fixture voice module lies at C:\\going32\\govcapi.dll of the build tree's wine prefix,
+The logging fixture voice module lies at C:\\going32\\govcapi.dll of the test's wine prefix,
 where the program looks first; its log beside it shows what the program said, and when. Clicks and
 keys come from xdotool, the close request is the WM_DELETE_WINDOW message a window manager sends.
 A screenshot of the running program is kept in the build tree.

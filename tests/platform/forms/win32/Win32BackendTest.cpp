@@ -263,22 +263,56 @@ TEST_F(WindowTest, TypedCharactersGoThroughKeyPressFirstEnterIncluded) {
     EXPECT_TRUE(code & DLGC_WANTALLKEYS);
 }
 
-TEST_F(WindowTest, FontsAreChosenByFaceNameHeightWeightAndCharset) {
-    TEdit* edit = Edit();
+LOGFONTW EditFont(TEdit* edit, const std::string& name, int charset) {
     TFont font;
-    font.Name = Big5("新細明體");
+    font.Name = name;
     font.Height = -19;
     font.Bold = true;
-    font.Charset = DEFAULT_CHARSET;
+    font.Charset = charset;
     edit->SetParentFont(false);
     edit->SetFont(font);
     auto handle = reinterpret_cast<HFONT>(::SendMessageW(ControlWindow(*edit), WM_GETFONT, 0, 0));
     LOGFONTW logical{};
-    ASSERT_NE(::GetObjectW(handle, sizeof logical, &logical), 0);
-    EXPECT_STREQ(logical.lfFaceName, L"\x65B0\x7D30\x660E\x9AD4");
+    ::GetObjectW(handle, sizeof logical, &logical);
+    return logical;
+}
+
+int CALLBACK TakeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM face) {
+    *reinterpret_cast<std::wstring*>(face) = font->lfFaceName;
+    return 0;
+}
+
+// The name of some face the system has, in ASCII.
+std::string AnInstalledFace() {
+    LOGFONTW any{};
+    any.lfCharSet = ANSI_CHARSET;
+    std::wstring face;
+    HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &any, &TakeFace, reinterpret_cast<LPARAM>(&face), 0);
+    ::ReleaseDC(nullptr, screen);
+    return std::string(face.begin(), face.end());
+}
+
+TEST_F(WindowTest, FontsAreChosenByFaceNameHeightWeightAndCharset) {
+    TEdit* edit = Edit();
+    std::string installed = AnInstalledFace();
+    ASSERT_FALSE(installed.empty());
+    LOGFONTW logical = EditFont(edit, installed, DEFAULT_CHARSET);
+    EXPECT_EQ(std::wstring(logical.lfFaceName), std::wstring(installed.begin(), installed.end()));
     EXPECT_EQ(logical.lfHeight, -19); // the test program runs at 96 DPI
     EXPECT_EQ(logical.lfWeight, FW_BOLD);
     EXPECT_EQ(logical.lfCharSet, DEFAULT_CHARSET);
+
+    logical = EditFont(edit, Big5("新細明體"), DEFAULT_CHARSET);
+    EXPECT_STREQ(logical.lfFaceName, L"\x65B0\x7D30\x660E\x9AD4");
+    EXPECT_EQ(logical.lfHeight, -19);
+}
+
+TEST_F(WindowTest, AFaceThatIsNotInstalledAsksForBig5SoChineseStaysLegible) {
+    TEdit* edit = Edit();
+    EXPECT_EQ(EditFont(edit, "No Such Face 950", DEFAULT_CHARSET).lfCharSet, CHINESEBIG5_CHARSET);
+    // A charset the form description names is kept.
+    EXPECT_EQ(EditFont(edit, "No Such Face 950", ANSI_CHARSET).lfCharSet, ANSI_CHARSET);
 }
 
 TEST_F(WindowTest, APanelClicksWhenTheButtonIsReleasedOverIt) {
