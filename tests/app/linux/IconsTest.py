@@ -108,7 +108,8 @@ class DesignChecks:
             self.assertEqual(rows[y][n - 1], YELLOW, f"{what}: right frame at row {y}")
         for x in range(n):
             self.assertEqual(rows[0][x], YELLOW, f"{what}: top frame at column {x}")
-        inner = [rows[y][x] for y in range(n // 8, band - n // 8) for x in range(n // 8, n - n // 8)]
+        margin = n // 8
+        inner = [rows[y][x] for y in range(margin, band - margin) for x in range(margin, n - margin)]
         self.assertEqual(set(inner), {WHITE, BLACK}, f"{what}: the field is black on white")
         self.assertGreater(inner.count(BLACK), len(inner) // 8, f"{what}: digits drawn")
         self.assertEqual(self.digit_runs(rows, band), 3, f"{what}: three digits side by side")
@@ -141,7 +142,8 @@ class DesignChecks:
 
     @staticmethod
     def widths(rows, top, x0, x1):
-        counts = [sum(1 for x in range(x0, x1) if rows[y][x] == BLACK) for y in range(top, len(rows))]
+        counts = [sum(1 for x in range(x0, x1) if rows[y][x] == BLACK)
+                  for y in range(top, len(rows))]
         return [c for c in counts if c]
 
 

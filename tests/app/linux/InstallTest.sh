@@ -41,7 +41,8 @@ check "metainfo valid" appstreamcli validate --no-net "$metainfo"
 check "metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">org.lintuvo.Lintuvo.desktop</launchable>" "$metainfo"
 for size in 16 32 48 64 128 256; do
-    check "icon ${size}x${size}" png_size "$root$prefix/share/icons/hicolor/${size}x${size}/apps/lintuvo.png" "$size"
+    icon=$root$prefix/share/icons/hicolor/${size}x${size}/apps/lintuvo.png
+    check "icon ${size}x${size}" png_size "$icon" "$size"
 done
 
 echo "== cpack -G DEB"
