@@ -36,12 +36,11 @@ public:
         if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             throw Exception("cannot register the application window class");
         // No size: it shows nothing but its button, and the system menu of that button.
-        window_ = ::CreateWindowExW(0, kApplicationClass, L"",
-                                    WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
-                                        WS_MINIMIZEBOX,
-                                    ::GetSystemMetrics(SM_CXSCREEN) / 2,
-                                    ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr,
-                                    wc.hInstance, this);
+        window_ = ::CreateWindowExW(
+            0, kApplicationClass, L"",
+            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+            ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+            nullptr, wc.hInstance, this);
         if (!window_)
             throw Exception("cannot create the application window");
         applicationWindow = window_;
@@ -117,8 +116,8 @@ private:
             break;
         case kFocusMainForm: {
             HWND main = self->MainFormWindow();
-            if (main && !::IsIconic(window) && ::GetFocus() == window &&
-                ::IsWindowVisible(main) && ::IsWindowEnabled(main))
+            if (main && !::IsIconic(window) && ::GetFocus() == window && ::IsWindowVisible(main) &&
+                ::IsWindowEnabled(main))
                 ::SetFocus(main);
             return 0;
         }
@@ -139,4 +138,6 @@ std::unique_ptr<IApplicationPeer> CreateWin32ApplicationPeer(TApplication& appli
     return std::make_unique<TWin32ApplicationPeer>(application);
 }
 
-HWND ApplicationWindow() { return applicationWindow; }
+HWND ApplicationWindow() {
+    return applicationWindow;
+}

@@ -25,7 +25,8 @@ std::unique_ptr<IControlPeer> CreateControlPeer(TControl& control, TControlKind 
                                                 IControlPeer& parent) {
     auto* container = dynamic_cast<TWin32Container*>(&parent);
     if (!container)
-        throw Exception("a " + std::string(control.ClassName()) + " needs a form or a panel as parent");
+        throw Exception("a " + std::string(control.ClassName()) +
+                        " needs a form or a panel as parent");
     switch (kind) {
     case TControlKind::Label:
         return std::make_unique<TWin32LabelPeer>(control, *container);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
+HINSTANCE ModuleInstance() {
+    return ::GetModuleHandleW(nullptr);
+}
 
 void TWin32Container::RemoveChild(TWin32ControlPeer* child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());

@@ -11,9 +11,8 @@ RECT ScaleRect(const TRect& logical, int dpi) {
 int WindowDpi(HWND window) {
     // Windows 10 and later; older systems have one DPI for every monitor.
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"),
-                                                 "GetDpiForWindow")));
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (getDpiForWindow && window) {
         if (UINT dpi = getDpiForWindow(window))
             return static_cast<int>(dpi);
@@ -37,7 +36,8 @@ std::wstring Wide(const std::string& cp950) {
     // Keep what converts, character by character, rather than show nothing.
     std::wstring out;
     for (std::size_t i = 0; i < cp950.size();) {
-        std::size_t n = static_cast<unsigned char>(cp950[i]) >= 0x81 && i + 1 < cp950.size() ? 2 : 1;
+        std::size_t n =
+            static_cast<unsigned char>(cp950[i]) >= 0x81 && i + 1 < cp950.size() ? 2 : 1;
         if (auto part = Cp950ToWide(std::string_view(cp950).substr(i, n)))
             out += *part;
         i += n;
@@ -74,9 +74,9 @@ TFontHandle CreateFontFor(const TFont& font, int dpi) {
     DWORD charset = static_cast<DWORD>(font.Charset);
     if (charset == DEFAULT_CHARSET && !FaceInstalled(face))
         charset = CHINESEBIG5_CHARSET;
-    return TFontHandle(::CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL,
-                                     font.Italic, font.Underline, font.StrikeOut, charset,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+    return TFontHandle(::CreateFontW(height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic,
+                                     font.Underline, font.StrikeOut, charset, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                      DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 

@@ -11,7 +11,9 @@
 // The form description's geometry is in pixels at 96 DPI.
 inline constexpr int kDesignDpi = 96;
 
-inline int Scale(int logical, int dpi) { return ::MulDiv(logical, dpi, kDesignDpi); }
+inline int Scale(int logical, int dpi) {
+    return ::MulDiv(logical, dpi, kDesignDpi);
+}
 
 // Each edge is scaled on its own, so that controls that touch at 96 DPI touch at every DPI.
 RECT ScaleRect(const TRect& logical, int dpi);
@@ -26,8 +28,7 @@ COLORREF ToColorRef(TColor color);
 std::wstring Wide(const std::string& cp950);
 
 // A GDI object that deletes itself.
-template <typename Handle>
-class TGdiObject {
+template <typename Handle> class TGdiObject {
 public:
     TGdiObject() = default;
     explicit TGdiObject(Handle handle) : handle_(handle) {}

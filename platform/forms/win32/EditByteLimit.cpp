@@ -14,7 +14,9 @@ std::optional<std::size_t> Cp950Bytes(std::wstring_view text) {
     return bytes ? std::optional(bytes->size()) : std::nullopt;
 }
 
-bool Within(std::size_t bytes, std::size_t limit) { return limit == 0 || bytes <= limit; }
+bool Within(std::size_t bytes, std::size_t limit) {
+    return limit == 0 || bytes <= limit;
+}
 
 } // namespace
 

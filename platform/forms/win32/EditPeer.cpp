@@ -29,9 +29,9 @@ std::wstring ClipboardLine(HWND owner) {
 
 TWin32EditPeer::TWin32EditPeer(TEdit& edit, TWin32Container& parent)
     : TWin32ControlPeer(edit, parent), edit_(edit) {
-    HWND window = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                    WS_CHILD | WS_CLIPSIBLINGS | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
-                                    0, parent.ContainerHandle(), nullptr, ModuleInstance(), nullptr);
+    HWND window = ::CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_CLIPSIBLINGS | ES_LEFT | ES_AUTOHSCROLL, 0, 0,
+        0, 0, parent.ContainerHandle(), nullptr, ModuleInstance(), nullptr);
     if (!window)
         throw Exception("cannot create an edit window");
     ::SetWindowSubclass(window, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));

@@ -114,8 +114,8 @@ void TWin32FormPeer::SetBounds(const TRect& bounds) {
 }
 
 void TWin32FormPeer::Place() {
-    RECT frame = FrameFor(Scale(bounds_.Width, dpi_), Scale(bounds_.Height, dpi_), style_,
-                          exStyle_, dpi_);
+    RECT frame =
+        FrameFor(Scale(bounds_.Width, dpi_), Scale(bounds_.Height, dpi_), style_, exStyle_, dpi_);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
     ::SetWindowPos(window_, nullptr, bounds_.Left, bounds_.Top, width, height,
@@ -172,7 +172,9 @@ void TWin32FormPeer::SetBorder(TFormBorderStyle style, TBorderIcons icons) {
     Place();
 }
 
-void TWin32FormPeer::SetPosition(TPosition position) { position_ = position; }
+void TWin32FormPeer::SetPosition(TPosition position) {
+    position_ = position;
+}
 
 TPixelImage TWin32FormPeer::Grab() {
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -15,8 +15,8 @@ public:
         int count = ::GetKeyboardLayoutList(0, nullptr);
         std::vector<HKL> layouts(static_cast<std::size_t>(std::max(count, 0)));
         if (count > 0)
-            layouts.resize(static_cast<std::size_t>(
-                ::GetKeyboardLayoutList(count, layouts.data())));
+            layouts.resize(
+                static_cast<std::size_t>(::GetKeyboardLayoutList(count, layouts.data())));
         return layouts;
     }
 

@@ -15,11 +15,11 @@
 class IKeyboardLayouts {
 public:
     virtual ~IKeyboardLayouts() = default;
-    virtual std::vector<HKL> Layouts() = 0;              // GetKeyboardLayoutList
-    virtual bool IsIme(HKL layout) = 0;                  // ImmIsIME
-    virtual std::wstring Description(HKL layout) = 0;    // ImmGetDescriptionW
-    virtual bool DoubleByteSystem() = 0;                 // GetSystemMetrics(SM_DBCSENABLED)
-    virtual void Activate(HKL layout) = 0;               // ActivateKeyboardLayout
+    virtual std::vector<HKL> Layouts() = 0;               // GetKeyboardLayoutList
+    virtual bool IsIme(HKL layout) = 0;                   // ImmIsIME
+    virtual std::wstring Description(HKL layout) = 0;     // ImmGetDescriptionW
+    virtual bool DoubleByteSystem() = 0;                  // GetSystemMetrics(SM_DBCSENABLED)
+    virtual void Activate(HKL layout) = 0;                // ActivateKeyboardLayout
     virtual void SetMode(HWND window, TImeMode mode) = 0; // the window's input context
 };
 
@@ -29,7 +29,7 @@ class TWin32ImeSource : public IImeSource {
 public:
     explicit TWin32ImeSource(std::unique_ptr<IKeyboardLayouts> layouts);
 
-    // Names in code page 950; a name without a code page 950 form cannot be asked for, and is left out.
+    // Names in code page 950; one without a code page 950 form could never be asked for: left out.
     std::vector<std::string> InstalledImes() override;
     void Activate(const std::string& imeName, TImeMode mode, TForm& form) override;
     // Activate's work for a form's window.

@@ -65,9 +65,9 @@ void RegisterPanelClass(WNDPROC windowProc) {
 TWin32PanelPeer::TWin32PanelPeer(TControl& control, TWin32Container& parent)
     : TWin32ControlPeer(control, parent) {
     RegisterPanelClass(&WindowProc);
-    HWND window = ::CreateWindowExW(0, kPanelClass, L"",
-                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                    parent.ContainerHandle(), nullptr, ModuleInstance(), nullptr);
+    HWND window =
+        ::CreateWindowExW(0, kPanelClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                          0, 0, parent.ContainerHandle(), nullptr, ModuleInstance(), nullptr);
     if (!window)
         throw Exception("cannot create a panel window");
     Attach(window);

@@ -5,9 +5,9 @@
 
 TWin32StaticTextPeer::TWin32StaticTextPeer(TControl& control, TWin32Container& parent)
     : TWin32ControlPeer(control, parent) {
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT, 0, 0,
-                                    0, 0, parent.ContainerHandle(), nullptr, ModuleInstance(),
-                                    nullptr);
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT, 0, 0, 0, 0,
+                          parent.ContainerHandle(), nullptr, ModuleInstance(), nullptr);
     if (!window)
         throw Exception("cannot create a static text window");
     Attach(window);

@@ -1,4 +1,5 @@
-// A static text: a STATIC window, filled with its own colour through the parent's WM_CTLCOLORSTATIC.
+// A static text: a STATIC window, filled with its own colour through the parent's
+// WM_CTLCOLORSTATIC.
 #pragma once
 
 #include "platform/forms/win32/ControlPeer.h"

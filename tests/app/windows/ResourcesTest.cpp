@@ -31,7 +31,8 @@ std::wstring Widen(const char* path) {
 
 const std::wstring kExe = Widen(LINTUVO_EXE);
 
-// The executable mapped as data: nothing of it runs, its resources are read as the shell reads them.
+// The executable mapped as data: nothing of it runs, its resources are read as the shell reads
+// them.
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -221,8 +222,8 @@ TEST(VersionRecordTest, EveryStringEntryIsTheCodePage950Text) {
         std::wstring path = L"\\StringFileInfo\\040403B6\\" + key;
         wchar_t* value = nullptr;
         UINT length = 0;
-        ASSERT_TRUE(::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value),
-                                     &length))
+        ASSERT_TRUE(
+            ::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
             << "entry missing";
         std::wstring actual(value, ::wcsnlen(value, length));
         EXPECT_EQ(actual, *expected);

@@ -147,6 +147,12 @@ class WindowEndToEndTest(unittest.TestCase):
                             "/v", face, "/d", replacement, "/f"], env=env, check=True,
                            capture_output=True, timeout=60)
         cls.going32 = os.path.join(cls.prefix, "drive_c", "going32")
+        cls.env = env
+
+    def set_screen_dpi(self, dpi):
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
+                       capture_output=True, timeout=60)
 
     def setUp(self):
         # A current folder without any module: only drive C may provide one.
@@ -278,6 +284,29 @@ class WindowEndToEndTest(unittest.TestCase):
         self.log.poll()
         self.assertEqual(self.log.lines[-2:], ["GOIME_stopSpeech", "unload"], self.log.lines)
         self.assertEqual(len(self.log.spoken()), 6, self.log.lines)
+
+    def test_scales_with_the_screen_dpi(self):
+        # The manifest declares the program DPI aware: at 150 % it draws everything half as large
+        # again, itself, rather than being stretched by the system.
+        self.set_screen_dpi(144)
+        self.addCleanup(self.set_screen_dpi, 96)
+        program, window = self.start()
+        left, top, width, height = self.geometry(window)
+        self.assertEqual((width, height), (1188, 825))
+        os.makedirs(os.path.dirname(SCREENSHOT), exist_ok=True)
+        shot = SCREENSHOT.replace(".png", "-144dpi.png")
+        # Above each panel's caption, where nothing but the panel's colour is.
+        points = {(left + x * 3 // 2, top + (y - 70) * 3 // 2): c for (x, y), c in
+                  PANEL_COLOURS.items()}
+        for _ in range(20):  # until the first frame is on screen
+            subprocess.run(["import", "-window", "root", shot], check=True, timeout=30)
+            _, rows = screen_pixels(shot)
+            seen = {(x, y): rows[y][x] for (x, y) in points}
+            if seen == points:
+                break
+            time.sleep(0.25)
+        self.assertEqual(seen, points)
+        self.close(program, window)
 
     def test_without_a_module_runs_silently(self):
         program, window = self.start()

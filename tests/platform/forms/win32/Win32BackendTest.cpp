@@ -28,7 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Big5(const std::string& utf8) { return Utf8ToCp950(utf8).value(); }
+std::string Big5(const std::string& utf8) {
+    return Utf8ToCp950(utf8).value();
+}
 
 // ---- the byte limit, on its own
 
@@ -50,20 +52,27 @@ TEST_P(EditByteLimitTest, KeepsTheLeadingPartThatFits) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditByteLimitTest,
     ::testing::Values(LimitCase{L"", 0, 0, L"1234", 3, L"123"},
-                      LimitCase{L"12", 2, 2, L"3", 3, L"3"},
-                      LimitCase{L"123", 3, 3, L"4", 3, L""},
-                      LimitCase{L"123", 0, 3, L"98", 3, L"98"},         // the selection goes
+                      LimitCase{L"12", 2, 2, L"3", 3, L"3"}, LimitCase{L"123", 3, 3, L"4", 3, L""},
+                      LimitCase{L"123", 0, 3, L"98", 3, L"98"}, // the selection goes
                       LimitCase{L"123", 1, 2, L"45", 3, L"4"},
-                      LimitCase{L"1", 1, 1, L"\x4E00" L"2", 3, L"\x4E00"}, // 一: two bytes
-                      LimitCase{L"12", 2, 2, L"\x4E00", 3, L""},          // one byte left
-                      LimitCase{L"", 0, 0, L"\x0E01" L"1", 3, L""},       // Thai: not in Big5
-                      LimitCase{L"", 0, 0, L"\xD83D\xDE00", 3, L""},      // beyond the BMP
-                      LimitCase{L"", 0, 0, L"12345", 0, L"12345"},        // no limit
-                      LimitCase{L"1", 5, 9, L"23", 3, L"23"}));           // a selection past the end
+                      LimitCase{L"1", 1, 1,
+                                L"\x4E00"
+                                L"2",
+                                3, L"\x4E00"},                   // 一: two bytes
+                      LimitCase{L"12", 2, 2, L"\x4E00", 3, L""}, // one byte left
+                      LimitCase{L"", 0, 0,
+                                L"\x0E01"
+                                L"1",
+                                3, L""},                             // Thai: not in Big5
+                      LimitCase{L"", 0, 0, L"\xD83D\xDE00", 3, L""}, // beyond the BMP
+                      LimitCase{L"", 0, 0, L"12345", 0, L"12345"},   // no limit
+                      LimitCase{L"1", 5, 9, L"23", 3, L"23"}));      // a selection past the end
 
 // ---- the input method source, through its seam
 
-HKL Layout(std::uintptr_t n) { return reinterpret_cast<HKL>(n); }
+HKL Layout(std::uintptr_t n) {
+    return reinterpret_cast<HKL>(n);
+}
 
 struct FakeLayouts : IKeyboardLayouts {
     struct Entry {
@@ -104,10 +113,10 @@ struct ImeSourceTest : ::testing::Test {
         fake->entries = {
             {Layout(0x04040404), false, L"Chinese (Traditional) - US"},
             {Layout(0xE0080404), true, L"\x81EA\x7136\x8F38\x5165\x6CD5 8.0"}, // 自然輸入法 8.0
-            {Layout(0xE0010404), true, L"\x6CE8\x97F3"},                     // 注音
-            {Layout(0xE0020404), true, L"\x0E20\x0E32\x0E29\x0E32"},         // no Big5 form
+            {Layout(0xE0010404), true, L"\x6CE8\x97F3"},                       // 注音
+            {Layout(0xE0020404), true, L"\x0E20\x0E32\x0E29\x0E32"},           // no Big5 form
             {Layout(0xE0030404), true, L""},
-            {Layout(0xE0040404), true, L"\x6CE8\x97F3"},                     // 注音 again
+            {Layout(0xE0040404), true, L"\x6CE8\x97F3"}, // 注音 again
         };
     }
 };
@@ -153,7 +162,9 @@ public:
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new Win32Environment);
 
-HWND FormWindow(TForm& form) { return dynamic_cast<TWin32FormPeer&>(*form.Peer()).Handle(); }
+HWND FormWindow(TForm& form) {
+    return dynamic_cast<TWin32FormPeer&>(*form.Peer()).Handle();
+}
 HWND ControlWindow(TControl& control) {
     return dynamic_cast<TWin32ControlPeer&>(*control.Peer()).Handle();
 }
@@ -222,11 +233,13 @@ TEST_F(WindowTest, EditBoxHoldsThreeBytesOfCodePage950Text) {
     EXPECT_EQ(WindowText(ControlWindow(*edit)), L"123");
 
     edit->SetText("");
-    Type(edit, L"\x4E00" L"12"); // 一, then 1: three bytes; 2 does not fit
+    Type(edit, L"\x4E00"
+               L"12"); // 一, then 1: three bytes; 2 does not fit
     EXPECT_EQ(edit->Text(), Big5("一1"));
 
     edit->SetText("");
-    Type(edit, L"\x0E01" L"7"); // a Thai letter has no code page 950 form
+    Type(edit, L"\x0E01"
+               L"7"); // a Thai letter has no code page 950 form
     EXPECT_EQ(edit->Text(), "7");
 }
 
@@ -353,7 +366,7 @@ TEST_F(WindowTest, GrabShowsTheFormPanelAndLabelAsPainted) {
     TPixelImage image = form->GrabImage();
     ASSERT_EQ(image.Width, 792);
     ASSERT_EQ(image.Height, 550);
-    EXPECT_EQ(image.At(5, 5), 0xDADAFFu);    // the form's colour, under the label
+    EXPECT_EQ(image.At(5, 5), 0xDADAFFu);     // the form's colour, under the label
     EXPECT_EQ(image.At(270, 390), 0xAAAAFFu); // the panel's
     EXPECT_EQ(image.At(780, 540), 0xDADAFFu); // nothing there but the form
     int black = 0;
@@ -371,6 +384,54 @@ TEST_F(WindowTest, TheCloseButtonAsksTheForm) {
     EXPECT_FALSE(form->Showing());
     EXPECT_FALSE(::IsWindowVisible(FormWindow(*form)));
     EXPECT_TRUE(::IsWindow(FormWindow(*form))); // hidden: the form layer destroys it later
+}
+
+// What a message box of this thread says; read by a timer while the box runs its modal loop.
+struct TBoxSeen {
+    std::wstring title;
+    std::vector<std::wstring> texts;
+    int boxes = 0;
+};
+TBoxSeen boxSeen;
+
+BOOL CALLBACK ReadStatic(HWND child, LPARAM) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(child, name, 16);
+    if (std::wstring_view(name) == L"Static") {
+        std::wstring text = WindowText(child);
+        if (!text.empty())
+            boxSeen.texts.push_back(text);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK ReadAndCloseBox(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring_view(name) != L"#32770" || !::IsWindowVisible(window))
+        return TRUE;
+    ++boxSeen.boxes;
+    boxSeen.title = WindowText(window);
+    ::EnumChildWindows(window, &ReadStatic, 0);
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK LookForBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &ReadAndCloseBox, 0);
+    if (boxSeen.boxes)
+        ::KillTimer(nullptr, timer);
+}
+
+TEST(ApplicationPeerTest, ShowExceptionIsAMessageBoxTitledWithTheApplicationsTitle) {
+    boxSeen = {};
+    Application.SetTitle(Big5("數數看"));
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &LookForBox);
+    Application.ShowException(Exception(Big5("數字太大")));
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(boxSeen.boxes, 1);
+    EXPECT_EQ(boxSeen.title, L"\x6578\x6578\x770B");
+    EXPECT_EQ(boxSeen.texts, std::vector<std::wstring>{L"\x6578\x5B57\x592A\x5927"});
 }
 
 TEST(TimerPeerTest, TicksArriveThroughTheMessageLoop) {
