@@ -120,7 +120,7 @@ class HostileInputTest(unittest.TestCase):
         # Through the XTEST extension, as a keyboard would: keys sent to a window directly lose
         # the characters that xdotool has to map to a spare key first. Those need a slow hand,
         # so that the program reads each key before the spare key is mapped to the next one.
-        self.xdotool("type", "--delay", 5 if text.isascii() else 150, "--", text)
+        self.xdotool("type", "--delay", 5 if text.isascii() else 250, "--", text)
 
     def set_clipboard(self, text):
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
