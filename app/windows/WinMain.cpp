@@ -13,5 +13,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } catch (const Exception& e) {
         Application.ShowException(e);
     }
+    // The application object's teardown (Run has done it already unless an exception cut it
+    // short), while the backend's own objects still exist.
+    Application.Finalize();
     return 0;
 }

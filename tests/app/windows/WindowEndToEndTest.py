@@ -7,7 +7,10 @@ where the program looks first; its log beside it shows what the program said, an
 keys come from xdotool, the close request is the WM_DELETE_WINDOW message a window manager sends.
 A screenshot of the running program is kept in the build tree.
 
-Usage: WindowEndToEndTest.py WINE_RUN LINTUVO_EXE LOGGING_VOICE_MODULE SCREENSHOT
+A copy of the program whose form description is broken (ReplaceResource rewrites it) shows the
+exception that escapes to the entry point.
+
+Usage: WindowEndToEndTest.py WINE_RUN LINTUVO_EXE LOGGING_VOICE_MODULE SCREENSHOT REPLACE_RESOURCE
 """
 
 import ctypes
@@ -19,7 +22,7 @@ import tempfile
 import time
 import unittest
 
-WINE_RUN = PROGRAM = MODULE = SCREENSHOT = None
+WINE_RUN = PROGRAM = MODULE = SCREENSHOT = REPLACE_RESOURCE = None
 
 WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
 TEN = "十".encode("cp950")
@@ -166,19 +169,24 @@ class WindowEndToEndTest(unittest.TestCase):
         os.makedirs(self.going32)
         shutil.copy(MODULE, os.path.join(self.going32, "govcapi.dll"))
 
-    def start(self):
-        program = subprocess.Popen([WINE_RUN, PROGRAM], cwd=self.folder, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+    def start(self, exe=None, name="Dorimbo"):
+        program = subprocess.Popen([WINE_RUN, exe or PROGRAM], cwd=self.folder,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: program.poll() is None and program.kill())
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             self.assertIsNone(program.poll(), "the program ended before showing its window")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
-                                   capture_output=True, text=True).stdout.split()
+            found = self.visible(name)
             if found:
-                return program, int(found[0])
+                return program, found[0]
             time.sleep(0.1)
-        self.fail("no window named Dorimbo appeared")
+        self.fail(f"no window named {name} appeared")
+
+    @staticmethod
+    def visible(name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                               capture_output=True, text=True).stdout.split()
+        return [int(w) for w in found]
 
     def close(self, program, window):
         send_close_request(window)
@@ -308,6 +316,35 @@ class WindowEndToEndTest(unittest.TestCase):
         self.assertEqual(seen, points)
         self.close(program, window)
 
+    def test_an_exception_escaping_to_the_entry_is_shown_once_then_the_program_ends(self):
+        # A copy of the program (inside the build tree, for the prefix) with a form description
+        # of another class: reading it fails inside CreateForm.
+        broken = os.path.join(os.getcwd(), "broken")
+        shutil.rmtree(broken, ignore_errors=True)
+        os.makedirs(broken)
+        self.addCleanup(shutil.rmtree, broken, True)
+        exe = os.path.join(broken, "Lintuvo.exe")
+        shutil.copy(PROGRAM, exe)
+        form = os.path.join(broken, "Form1.dfm")
+        with open(form, "w", encoding="utf-8") as f:
+            f.write("object Form1: TForm2\n  Caption = 'Dorimbo'\nend\n")
+        subprocess.run([WINE_RUN, REPLACE_RESOURCE, exe, "TFORM1", "1028", form], check=True,
+                       capture_output=True, timeout=120)
+
+        # The box bears the application's title; the window never opens.
+        program, box = self.start(exe, name="Lintuvo")
+        self.assertEqual(self.visible("Dorimbo"), [])
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", SCREENSHOT.replace(".png", "-error.png")],
+                       check=True, timeout=30)
+        xdotool("windowfocus", "--sync", box)
+        xdotool("key", "Return")
+        try:
+            program.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.fail(f"still running after the box was answered; boxes: {self.visible('Lintuvo')}")
+        self.assertEqual(program.returncode, 0)
+
     def test_without_a_module_runs_silently(self):
         program, window = self.start()
         self.click(window, COUNT_UP)
@@ -319,5 +356,5 @@ class WindowEndToEndTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    WINE_RUN, PROGRAM, MODULE, SCREENSHOT = sys.argv[1:5]
+    WINE_RUN, PROGRAM, MODULE, SCREENSHOT, REPLACE_RESOURCE = sys.argv[1:6]
     unittest.main(argv=sys.argv[:1], verbosity=2)
