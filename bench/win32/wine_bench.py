@@ -159,9 +159,11 @@ def beat(screen, wine_run, lintuvo, module, folder):
             window = find_window("Dorimbo")
             time.sleep(0.05)
         time.sleep(1)
+        # xdotool takes some 100 ms: the click lies between these two.
+        clicked = time.monotonic()
         subprocess.run(["xdotool", "mousemove", "--window", str(window), "132", "465", "click",
                         "1"], check=True)
-        clicked = time.monotonic()
+        clicked_after = time.monotonic()
         seen, times = 0, []
         while len(times) < TICKS and time.monotonic() - clicked < TICKS * INTERVAL + 10:
             with open(log, "rb") as f:
@@ -180,11 +182,13 @@ def beat(screen, wine_run, lintuvo, module, folder):
     errors = [(t - times[0] - k * INTERVAL) * 1000 for k, t in enumerate(times)]
     steps = [(b - a) * 1000 for a, b in zip(times, times[1:])]
     print(f"The beat under wine: {len(times)} ticks after a click on the count-up panel (ms)")
-    print(f"{'tick':>4}{'since click':>13}{'off the grid':>14}{'since last':>12}")
+    print(f"{'tick':>4}{'since click':>13}{'off the grid':>14}{'since last':>12}"
+          "   (since click: from the start of the xdotool call)")
     for k, t in enumerate(times):
         step = f"{steps[k - 1]:12.1f}" if k else f"{'':>12}"
         print(f"{k + 1:>4}{(t - clicked) * 1000:13.1f}{errors[k]:14.1f}{step}")
-    print(f"first tick after the click: {(times[0] - clicked) * 1000:.1f} ms (the interval: 1500)")
+    print(f"first tick after the click: {(times[0] - clicked_after) * 1000:.1f} to "
+          f"{(times[0] - clicked) * 1000:.1f} ms (the interval: 1500; the click is sent between)")
     print(f"off the grid: mean {statistics.mean(errors):.1f}, max |{max(map(abs, errors)):.1f}|, "
           f"after {len(times)} ticks {errors[-1]:.1f}")
     print(f"interval: mean {statistics.mean(steps):.1f}, stdev {statistics.stdev(steps):.1f}")

@@ -197,8 +197,10 @@ class WindowEndToEndTest(unittest.TestCase):
         self.assertEqual(program.returncode, 0, err.decode(errors="replace"))
 
     def click(self, window, point):
+        """Clicks; returns the times before and after xdotool, which takes some 100 ms."""
+        before = time.monotonic()
         xdotool("mousemove", "--window", window, *point, "click", "1")
-        return time.monotonic()
+        return before, time.monotonic()
 
     def enter(self, window, box, text):
         self.click(window, box)
@@ -253,11 +255,11 @@ class WindowEndToEndTest(unittest.TestCase):
         self.check_screenshot(window)
 
         # Count up: the first tick one full interval after the click, then on the beat.
-        clicked = self.click(window, COUNT_UP)
+        before, after = self.click(window, COUNT_UP)
         text, first = self.log.wait_spoken(2, 5)
         self.assertEqual(text, reading(1))
-        self.assertGreater(first - clicked, INTERVAL - 0.1)
-        self.assertLess(first - clicked, INTERVAL + 0.5)
+        self.assertGreater(first - before, INTERVAL - 0.05)
+        self.assertLess(first - after, INTERVAL + 0.5)
         text, second = self.log.wait_spoken(3, 5)
         self.assertEqual(text, reading(2))
         self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)

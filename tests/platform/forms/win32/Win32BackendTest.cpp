@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -150,6 +151,16 @@ TEST_F(ImeSourceTest, DoesNothingOnASystemWithoutDoubleByteCharacters) {
     source.ActivateFor(Big5("自然輸入法 8.0"), TImeMode::imOpen, window);
     EXPECT_TRUE(fake->activated.empty());
     EXPECT_TRUE(fake->modes.empty());
+}
+
+TEST(SystemImeSourceTest, NamingAnInputMethodThatIsNotInstalledLeavesTheKeyboardAlone) {
+    TWin32ImeSource source(SystemKeyboardLayouts());
+    std::vector<std::string> names = source.InstalledImes();
+    const std::string absent = Big5("沒有這個輸入法");
+    ASSERT_EQ(std::count(names.begin(), names.end(), absent), 0);
+    HKL before = ::GetKeyboardLayout(0);
+    source.ActivateFor(absent, TImeMode::imDontCare, nullptr);
+    EXPECT_EQ(::GetKeyboardLayout(0), before);
 }
 
 // ---- real windows
