@@ -35,12 +35,12 @@ public:
         wc.lpszClassName = kApplicationClass;
         if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             throw Exception("cannot register the application window class");
-        // No size: it shows nothing but its button, and the system menu of that button.
-        window_ = ::CreateWindowExW(
-            0, kApplicationClass, L"",
-            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-            ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-            nullptr, wc.hInstance, this);
+        // No size, and off every screen: it shows nothing but its task bar button (wine, which
+        // gives a window at least one pixel, leaves a window that lies off the screen unmapped).
+        window_ = ::CreateWindowExW(0, kApplicationClass, L"",
+                                    WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                        WS_MINIMIZEBOX,
+                                    -32000, -32000, 0, 0, nullptr, nullptr, wc.hInstance, this);
         if (!window_)
             throw Exception("cannot create the application window");
         applicationWindow = window_;

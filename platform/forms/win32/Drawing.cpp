@@ -3,6 +3,8 @@
 
 #include "platform/sysutils/Cp950Wide.h"
 
+#include <map>
+
 RECT ScaleRect(const TRect& logical, int dpi) {
     return {Scale(logical.Left, dpi), Scale(logical.Top, dpi), Scale(logical.Right(), dpi),
             Scale(logical.Bottom(), dpi)};
@@ -53,6 +55,10 @@ int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 }
 
 bool FaceInstalled(const std::wstring& face) {
+    // Asked for every font of every control, and the answer holds while the program runs.
+    static std::map<std::wstring, bool> known;
+    if (auto it = known.find(face); it != known.end())
+        return it->second;
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
     face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
@@ -60,6 +66,7 @@ bool FaceInstalled(const std::wstring& face) {
     HDC screen = ::GetDC(nullptr);
     ::EnumFontFamiliesExW(screen, &wanted, &FoundFace, reinterpret_cast<LPARAM>(&found), 0);
     ::ReleaseDC(nullptr, screen);
+    known.emplace(face, found);
     return found;
 }
 

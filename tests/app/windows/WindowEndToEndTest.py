@@ -245,6 +245,8 @@ class WindowEndToEndTest(unittest.TestCase):
 
         left, top, width, height = self.geometry(window)
         self.assertEqual((width, height), (792, 550))
+        # The application's window carries the task bar button and shows nothing of itself.
+        self.assertEqual(self.visible("Lintuvo"), [])
         # Centred on the 1280 x 1024 screen; the frame (drawn by nobody here) is above the client.
         self.assertLessEqual(abs(left + width // 2 - 640), 8)
         self.assertLessEqual(abs(top + height // 2 - 512), 40)
@@ -335,6 +337,9 @@ class WindowEndToEndTest(unittest.TestCase):
 
         # The box bears the application's title; the window never opens.
         program, box = self.start(exe, name="Lintuvo")
+        self.assertEqual(len(self.visible("Lintuvo")), 1, "the box, and nothing else of that name")
+        _, _, width, height = self.geometry(box)
+        self.assertGreater(width * height, 100 * 50, "too small for a message box")
         self.assertEqual(self.visible("Dorimbo"), [])
         time.sleep(0.5)
         subprocess.run(["import", "-window", "root", SCREENSHOT.replace(".png", "-error.png")],
