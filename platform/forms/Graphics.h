@@ -20,10 +20,13 @@ std::uint32_t ColorToRgb(TColor color);
 
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-// The character sets a font may ask for; the value is what the form description stores.
+// The character sets a font may ask for; the value is what the form description stores. They are
+// Windows' own numbers, so where <windows.h> came first its macros already stand for them.
+#ifndef ANSI_CHARSET
 inline constexpr int ANSI_CHARSET = 0;
 inline constexpr int DEFAULT_CHARSET = 1;
 inline constexpr int CHINESEBIG5_CHARSET = 136;
+#endif
 
 struct TFont {
     std::string Name = "MS Sans Serif"; // code page 950

@@ -1,10 +1,8 @@
 // GDI helpers of the Win32 backend: colours, fonts and geometry at the window's DPI.
 #pragma once
 
-#include "platform/forms/Graphics.h"
-
-// Last: the form layer's names (ANSI_CHARSET...) must be declared before <windows.h>'s macros.
 #include "platform/Windows.h"
+#include "platform/forms/Graphics.h"
 
 #include <string>
 
