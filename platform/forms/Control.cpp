@@ -178,13 +178,13 @@ TColor ColorValue(const TPropertyValue& value) {
 bool TControl::SetProperty(std::string_view name, const TPropertyValue& value) {
     const TRect& b = bounds_;
     if (name == "Left") {
-        SetBounds(value.AsInteger(), b.Top, b.Width, b.Height);
+        SetBounds(value.AsIntegerIn(kMinCoordinate, kMaxCoordinate), b.Top, b.Width, b.Height);
     } else if (name == "Top") {
-        SetBounds(b.Left, value.AsInteger(), b.Width, b.Height);
+        SetBounds(b.Left, value.AsIntegerIn(kMinCoordinate, kMaxCoordinate), b.Width, b.Height);
     } else if (name == "Width") {
-        SetBounds(b.Left, b.Top, value.AsInteger(), b.Height);
+        SetBounds(b.Left, b.Top, value.AsIntegerIn(0, kMaxCoordinate), b.Height);
     } else if (name == "Height") {
-        SetBounds(b.Left, b.Top, b.Width, value.AsInteger());
+        SetBounds(b.Left, b.Top, b.Width, value.AsIntegerIn(0, kMaxCoordinate));
     } else if (name == "Align") {
         SetAlign(value.AsEnum<TAlign>({{"alNone", TAlign::alNone},
                                        {"alTop", TAlign::alTop},

@@ -140,9 +140,9 @@ TBorderIcons BorderIconsValue(const TPropertyValue& value) {
 
 bool TForm::SetProperty(std::string_view name, const TPropertyValue& value) {
     if (name == "ClientWidth") {
-        SetClientSize(value.AsInteger(), ClientHeight());
+        SetClientSize(value.AsIntegerIn(0, kMaxCoordinate), ClientHeight());
     } else if (name == "ClientHeight") {
-        SetClientSize(ClientWidth(), value.AsInteger());
+        SetClientSize(ClientWidth(), value.AsIntegerIn(0, kMaxCoordinate));
     } else if (name == "Width" || name == "Height" || name == "Align") {
         return false; // a form is sized by its client area
     } else if (name == "Position") {

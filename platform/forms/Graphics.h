@@ -41,6 +41,11 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
+// The coordinates a window system can hold. A description's positions and sizes stay within
+// them, so that laying out the controls never overflows.
+inline constexpr int kMinCoordinate = -32768;
+inline constexpr int kMaxCoordinate = 32767;
+
 struct TRect {
     int Left = 0;
     int Top = 0;

@@ -4,6 +4,7 @@
 #include "platform/forms/Exception.h"
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,14 @@ std::int32_t TPropertyValue::AsInteger() const {
         Integer > std::numeric_limits<std::int32_t>::max())
         throw Exception("integer out of range");
     return static_cast<std::int32_t>(Integer);
+}
+
+std::int32_t TPropertyValue::AsIntegerIn(std::int32_t min, std::int32_t max) const {
+    std::int32_t value = AsInteger();
+    if (value < min || value > max)
+        throw Exception("expected an integer from " + std::to_string(min) + " to " +
+                        std::to_string(max));
+    return value;
 }
 
 bool TPropertyValue::AsBoolean() const {

@@ -20,6 +20,8 @@ struct TPropertyValue {
 
     // Each throws Exception, naming what was expected, when the value is of another kind.
     std::int32_t AsInteger() const;
+    // An integer within [min, max], for values that later arithmetic must not overflow.
+    std::int32_t AsIntegerIn(std::int32_t min, std::int32_t max) const;
     bool AsBoolean() const; // the identifiers True and False
     const std::string& AsString() const;
     const std::string& AsIdentifier() const;
