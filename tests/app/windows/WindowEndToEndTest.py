@@ -22,31 +22,18 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from driving import INTERVAL, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+
 WINE_RUN = PROGRAM = MODULE = SCREENSHOT = REPLACE_RESOURCE = None
 
-WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
-TEN = "十".encode("cp950")
 # The window's parts, in client coordinates: the centres of the panels and boxes.
 COUNT_UP, PAUSE, COUNT_DOWN = (132, 465), (396, 465), (660, 465)
 START_BOX, STEP_BOX = (134, 363), (750, 363)
 FORM_COLOUR = (218, 218, 255)
 PANEL_COLOURS = {COUNT_UP: (255, 232, 208), PAUSE: (170, 170, 255), COUNT_DOWN: (208, 255, 172)}
-INTERVAL = 1.5
 # The Chinese faces of the form, by fonts that Debian has.
 FONT_REPLACEMENTS = {"標楷體": "AR PL UKai TW", "新細明體": "AR PL UMing TW"}
-
-
-def reading(n):
-    """What the voice is given for a number from 0 to 99 (the tests here stay in that range)."""
-    if n < 10:
-        return str(n).encode()
-    tens, ones = divmod(n, 10)
-    return (b"" if tens == 1 else str(tens).encode()) + TEN + (str(ones).encode() if ones else b"")
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
-                          text=True, timeout=10).stdout
 
 
 def prefix_of(program):
@@ -98,43 +85,6 @@ def screen_pixels(png):
     values = list(map(int, ppm[4:]))
     pixels = [tuple(values[i:i + 3]) for i in range(0, len(values), 3)]
     return width, [pixels[y * width:(y + 1) * width] for y in range(height)]
-
-
-class VoiceLog:
-    """The fixture's govcapi.log, read as it grows; remembers when each line appeared."""
-
-    def __init__(self, path):
-        self.path, self.lines, self.times = path, [], []
-
-    def poll(self):
-        try:
-            with open(self.path, "rb") as f:
-                lines = f.read().decode("ascii").splitlines()
-        except FileNotFoundError:
-            return
-        now = time.monotonic()
-        self.times += [now] * (len(lines) - len(self.lines))
-        self.lines = lines
-
-    def spoken(self):
-        """(bytes without the NUL, time first seen) of every GOIME_speechText call so far."""
-        out = []
-        for line, seen in zip(self.lines, self.times):
-            if line.startswith("GOIME_speechText "):
-                data = bytes.fromhex(line.split(" ", 1)[1])
-                assert data.endswith(b"\0"), line
-                out.append((data[:-1], seen))
-        return out
-
-    def wait_spoken(self, count, limit):
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline:
-            self.poll()
-            if len(self.spoken()) >= count:
-                return self.spoken()[count - 1]
-            time.sleep(0.01)
-        raise AssertionError(f"only {len(self.spoken())} texts spoken, waited for {count}: "
-                             f"{self.lines}")
 
 
 class WindowEndToEndTest(unittest.TestCase):

@@ -1,0 +1,59 @@
+"""What the end-to-end tests of the built program share: the voice module's log as it grows,
+the readings the program hands the voice, and xdotool."""
+
+import subprocess
+import time
+
+WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
+TEN = "十".encode("cp950")
+INTERVAL = 1.5
+
+
+def reading(n):
+    """What the voice is given for a number from 0 to 99 (the tests here stay in that range)."""
+    if n < 10:
+        return str(n).encode()
+    tens, ones = divmod(n, 10)
+    return (b"" if tens == 1 else str(tens).encode()) + TEN + (str(ones).encode() if ones else b"")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+class VoiceLog:
+    """The fixture's govcapi.log, read as it grows; remembers when each speak entry appeared."""
+
+    def __init__(self, path):
+        self.path, self.lines, self.times = path, [], []
+
+    def poll(self):
+        try:
+            with open(self.path, "rb") as f:
+                lines = f.read().decode("ascii").splitlines()
+        except FileNotFoundError:
+            return
+        now = time.monotonic()
+        self.times += [now] * (len(lines) - len(self.lines))
+        self.lines = lines
+
+    def spoken(self):
+        """(bytes without the NUL, time first seen) of every GOIME_speechText call so far."""
+        out = []
+        for line, seen in zip(self.lines, self.times):
+            if line.startswith("GOIME_speechText "):
+                data = bytes.fromhex(line.split(" ", 1)[1])
+                assert data.endswith(b"\0"), line
+                out.append((data[:-1], seen))
+        return out
+
+    def wait_spoken(self, count, limit):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            self.poll()
+            if len(self.spoken()) >= count:
+                return self.spoken()[count - 1]
+            time.sleep(0.01)
+        raise AssertionError(f"only {len(self.spoken())} texts spoken, waited for {count}: "
+                             f"{self.lines}")
