@@ -4,8 +4,13 @@
 
 #include "platform/forms/qt/Text.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QRect>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -52,4 +57,21 @@ QFont ToQFont(const TFont& font) {
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(ColorToRgb(color));
+}
+
+void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+    const QFont& font = painter.font();
+    int overstrike = 0;
+    if (font.bold()) {
+        QFontInfo resolved(font);
+        const QString family = resolved.family();
+        const QStringList styles = QFontDatabase::styles(family);
+        bool hasBold = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+            return QFontDatabase::bold(family, style);
+        });
+        if (!hasBold)
+            overstrike = std::max(1, resolved.pixelSize() / 24);
+    }
+    for (int dx = 0; dx <= overstrike; ++dx)
+        painter.drawText(rect.translated(dx, 0), flags, text);
 }

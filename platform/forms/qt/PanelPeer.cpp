@@ -2,6 +2,7 @@
 // vertically and aligned as told; a click released over it is the control's Click.
 #include "platform/forms/qt/PanelPeer.h"
 
+#include "platform/forms/qt/Fonts.h"
 #include "platform/forms/qt/Text.h"
 
 #include <QMouseEvent>
@@ -28,7 +29,7 @@ protected:
         Bevel(p, r, inner);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine), caption);
+        DrawText(p, r, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine), caption);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -96,6 +96,32 @@ TEST_F(QtBackendTest, FontsMapToTheInstalledDebianFaces) {
     }
 }
 
+// The Chinese faces have no bold of their own and Qt synthesises none for them: a bold caption
+// must still come out heavier than a regular one.
+TEST_F(QtBackendTest, BoldPanelCaptionsInAChineseFaceAreHeavier) {
+    auto darkPixels = [this](bool bold) {
+        auto* panel = Add<TPanel>(0, 0, 300, 200);
+        panel->SetBevel(TBevelCut::bvNone, TBevelCut::bvNone, 1);
+        panel->SetCaption("\xA5\xBF\xBC\xC6"); // 正數
+        TFont font;
+        font.Name = "\xBC\xD0\xB7\xA2\xC5\xE9"; // 標楷體
+        font.Height = -85;
+        font.Bold = bold;
+        panel->SetFont(font);
+        form->Show();
+        TPixelImage image = dynamic_cast<FormPeer&>(*form->Peer()).Grab();
+        int dark = 0;
+        for (std::uint32_t rgb : image.Pixels)
+            dark += ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) < 3 * 128;
+        panel->Free();
+        return dark;
+    };
+    int regular = darkPixels(false);
+    int bold = darkPixels(true);
+    EXPECT_GT(regular, 1000);
+    EXPECT_GT(bold, regular * 5 / 4);
+}
+
 TEST_F(QtBackendTest, StoredColoursAreBlueGreenRed) {
     auto* panel = Add<TPanel>(0, 0, 50, 50);
     panel->SetColor(13691135);
