@@ -101,6 +101,7 @@ class WindowEndToEndTest(unittest.TestCase):
                            capture_output=True, timeout=60)
         cls.going32 = os.path.join(cls.prefix, "drive_c", "going32")
         cls.env = env
+        os.makedirs(os.path.dirname(SCREENSHOT), exist_ok=True)
 
     def set_screen_dpi(self, dpi):
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
@@ -171,7 +172,6 @@ class WindowEndToEndTest(unittest.TestCase):
 
     def check_screenshot(self, window):
         left, top, _, _ = self.geometry(window)
-        os.makedirs(os.path.dirname(SCREENSHOT), exist_ok=True)
         subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
         _, rows = screen_pixels(SCREENSHOT)
 
@@ -255,7 +255,6 @@ class WindowEndToEndTest(unittest.TestCase):
         program, window = self.start()
         left, top, width, height = self.geometry(window)
         self.assertEqual((width, height), (1188, 825))
-        os.makedirs(os.path.dirname(SCREENSHOT), exist_ok=True)
         shot = SCREENSHOT.replace(".png", "-144dpi.png")
         # Above each panel's caption, where nothing but the panel's colour is.
         points = {(left + x * 3 // 2, top + (y - 70) * 3 // 2): c for (x, y), c in
