@@ -6,6 +6,7 @@
 #include "platform/forms/qt/Text.h"
 #include "platform/sysutils/Cp950.h"
 
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
@@ -17,13 +18,25 @@ int argc = 1;
 char programName[] = "lintuvo";
 char* argv[] = {programName, nullptr};
 
+// The icon the program carries as resources under :/icons, one picture per size; none in
+// programs that carry no icon (the tests).
+QIcon BuiltInIcon() {
+    QIcon icon;
+    QDirIterator pictures(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext())
+        icon.addFile(pictures.next());
+    return icon;
+}
+
 } // namespace
 
 ApplicationPeer::ApplicationPeer() {
     app_ = std::make_unique<QApplication>(argc, argv);
-    // The installed desktop entry and icon; a build run in place has neither, and that is fine.
+    // The installed desktop entry; a build run in place has none, and that is fine.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lintuvo.Lintuvo"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lintuvo")));
+    QIcon icon = BuiltInIcon();
+    QApplication::setWindowIcon(icon.isNull() ? QIcon::fromTheme(QStringLiteral("lintuvo")) : icon);
     QGuiApplication::setQuitOnLastWindowClosed(false); // Application decides when the loop ends
 }
 

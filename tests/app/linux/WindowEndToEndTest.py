@@ -27,6 +27,19 @@ COUNT_UP, PAUSE, COUNT_DOWN = (132, 465), (396, 465), (660, 465)
 START_BOX, STEP_BOX = (134, 363), (750, 363)
 
 
+def window_icons(window):
+    """The window's _NET_WM_ICON as {size: [ARGB of each pixel, row by row]}."""
+    out = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"],
+                         check=True, capture_output=True, text=True, timeout=10).stdout
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        icons[width] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
 class WindowEndToEndTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="lintuvo-e2e-")
@@ -64,6 +77,15 @@ class WindowEndToEndTest(unittest.TestCase):
         info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
         self.assertIn("Width: 792\n", info)
         self.assertIn("Height: 550\n", info)
+
+        # The window carries the program's icon, whichever folder the program runs from: at
+        # 32 x 32 the yellow frame at the corner, the red and green fields at the lower corners.
+        icons = window_icons(window)
+        self.assertIn(16, icons)
+        self.assertIn(32, icons)
+        self.assertEqual(icons[32][0] & 0xFFFFFF, 0xFFFF00)
+        self.assertEqual(icons[32][30 * 32 + 2] & 0xFFFFFF, 0xFF0000)
+        self.assertEqual(icons[32][30 * 32 + 29] & 0xFFFFFF, 0x00FF00)
 
         welcome, _ = self.log.wait_spoken(1, 10)
         self.assertEqual(welcome, WELCOME)
