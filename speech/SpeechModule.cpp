@@ -1,6 +1,11 @@
 // Finding, binding and calling the voice module.
 #include "speech/SpeechModule.h"
 
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
 namespace {
 
 // Where the input method installs its voice module.
@@ -8,6 +13,14 @@ constexpr char kInstalledModule[] = "c:\\going32\\govcapi.dll";
 constexpr char kModuleName[] = "govcapi.dll";
 
 } // namespace
+
+TSpeechModule::~TSpeechModule() {
+    try {
+        Unload();
+    } catch (...) {
+        // Released all the same; a destructor has no one to pass the failure to.
+    }
+}
 
 void TSpeechModule::Load() {
     if (IsLoaded())
@@ -48,9 +61,21 @@ void TSpeechModule::Stop() {
 void TSpeechModule::Unload() {
     if (!IsLoaded())
         return;
-    stopSpeech_();
-    FreeLibrary(library_);
-    library_ = nullptr;
-    stopSpeech_ = nullptr;
+    // Not loaded from here on, whatever the stop entry does: nothing calls into it again.
+    const HMODULE library = std::exchange(library_, nullptr);
+    const TStopSpeech stopSpeech = std::exchange(stopSpeech_, nullptr);
     speechText_ = nullptr;
+    std::optional<std::string> failure;
+    try {
+        stopSpeech();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "GOIME_stopSpeech failed";
+    }
+    FreeLibrary(library);
+    // The module's exception may be of a type whose code and type information go with the
+    // library, so only its message is passed on, in an exception of our own.
+    if (failure)
+        throw std::runtime_error(*failure);
 }

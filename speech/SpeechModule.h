@@ -16,7 +16,9 @@ public:
     TSpeechModule() = default;
     TSpeechModule(const TSpeechModule&) = delete;
     TSpeechModule& operator=(const TSpeechModule&) = delete;
-    ~TSpeechModule() { Unload(); }
+    // Stops and releases a module still loaded; a failure of its stop entry is dropped, as
+    // nothing could show it from here.
+    ~TSpeechModule();
 
     // Loads "c:\going32\govcapi.dll", or else govcapi.dll from the current directory, and binds
     // both entries; leaves the module not loaded when no library loads or an entry is missing.
@@ -25,7 +27,8 @@ public:
     void Speak(const std::string& text);
     // Ends any speech in progress.
     void Stop();
-    // Ends any speech in progress and releases the library; the module is not loaded afterwards.
+    // Ends any speech in progress and releases the library; the module is not loaded afterwards,
+    // even when the stop entry throws (its message then goes on in a std::runtime_error).
     void Unload();
     bool IsLoaded() const { return library_ != nullptr; }
 
