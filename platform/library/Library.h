@@ -34,7 +34,9 @@ using BOOL = int;
 
 // A path "c:\dir\file" names <drive C folder>/dir/file (the folder is chosen at build time), and
 // backslashes are folder separators. A bare name is searched as dlopen searches, never in the
-// current directory. Failures give null or FALSE, as on Windows.
+// current directory. A path loads only a regular file (not a FIFO or device), checked before
+// the loader sees it.
+// Failures give null or FALSE, as on Windows.
 HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
@@ -46,7 +48,8 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // folder and the system folders only, never in the current directory. Null when it does not load.
 HMODULE LoadLibraryByFullPath(std::string_view fileName);
 
-// Whether a file (not a folder) of this name exists; the name is code page 950 text.
+// Whether a file of this name exists: a file, not a folder (off Windows a regular file, links
+// followed: a FIFO or a device is not one); the name is code page 950 text.
 bool FileExists(std::string_view fileName);
 
 // An entry found by GetProcAddress as the function type it is declared with.

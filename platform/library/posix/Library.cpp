@@ -4,14 +4,42 @@
 #include "platform/library/posix/DriveC.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// dlopen of the library file at `path`, once it is known to be a regular file. dlopen would block
+// for ever on a FIFO and read a device; so only a regular file is opened, without blocking, and
+// checked through that descriptor first.
+HMODULE LoadCheckedFile(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat opened {};
+    const bool complete = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    close(fd);
+    // By its name, not by /proc/self/fd/N: the module keeps its own path (dladdr, $ORIGIN). What
+    // is left open is another file put in the name's place in between.
+    return complete ? static_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) : nullptr;
+}
+
+} // namespace
 
 HMODULE LoadLibraryA(const char* lpLibFileName) {
     if (lpLibFileName == nullptr)
         return nullptr;
     const std::string path = LocalPath(lpLibFileName);
-    return static_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    // A bare name is the system's to search; a path names the very file to check and load.
+    if (!path.empty() && path.find('/') == std::string::npos)
+        return static_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    return LoadCheckedFile(path);
 }
 
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName) {
@@ -32,5 +60,5 @@ HMODULE LoadLibraryByFullPath(std::string_view fileName) {
     const std::string path = std::filesystem::absolute(name, error).string();
     if (error)
         return nullptr;
-    return static_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+    return LoadCheckedFile(path);
 }

@@ -1,0 +1,85 @@
+// TSpeechModule with a govcapi.dll that would hang the loader: a FIFO, a link to a terminal. At
+// either place it is passed over as a file that is not there, and the search goes on to the
+// second place.
+#include "speech/SpeechModule.h"
+
+#include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/VoiceLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TLog = std::vector<TVoiceLogEntry>;
+
+struct TFault {
+    std::string what;
+    std::function<void(const fs::path& module)> place;
+};
+
+std::vector<TFault> Faults() {
+    std::vector<TFault> faults = {
+        {"a FIFO", [](const fs::path& module) { ASSERT_EQ(mkfifo(module.c_str(), 0600), 0); }},
+        {"a link to /dev/tty", [](const fs::path& module) { fs::create_symlink("/dev/tty", module); }},
+    };
+    return faults;
+}
+
+class SpeechModuleFileFaultTest : public testing::Test {
+protected:
+    SpeechModuleFileFaultTest()
+        : installed_(UseDriveC(drive_.Path()) / "going32"), current_(folder_.Path()) {
+        fs::create_directories(installed_);
+    }
+
+    static void Clear(const fs::path& folder) {
+        fs::remove(folder / "govcapi.dll");
+        fs::remove(folder / "govcapi.log");
+    }
+
+    // Loads, speaks once and unloads; whether a module was loaded.
+    static bool LoadAndSpeak() {
+        TSpeechModule module;
+        module.Load();
+        const bool loaded = module.IsLoaded();
+        module.Speak("1");
+        module.Unload();
+        return loaded;
+    }
+
+    TTempFolder drive_;
+    TTempFolder folder_;
+    fs::path installed_;
+    TCurrentDirectory current_;
+};
+
+TEST_F(SpeechModuleFileFaultTest, AtTheFirstPlaceTheSearchGoesOnToTheSecond) {
+    for (const TFault& fault : Faults()) {
+        SCOPED_TRACE(fault.what);
+        fault.place(installed_ / "govcapi.dll");
+        fs::copy_file(LINTUVO_LOGGING_VOICE_MODULE, folder_.Path() / "govcapi.dll");
+        EXPECT_TRUE(LoadAndSpeak());
+        EXPECT_EQ(ReadVoiceCalls(folder_.Path() / "govcapi.log"),
+                  (TLog{StopSpeechEntry(), SpeechTextEntry("1"), StopSpeechEntry()}));
+        Clear(installed_);
+        Clear(folder_.Path());
+    }
+}
+
+TEST_F(SpeechModuleFileFaultTest, AloneAtEitherPlaceTheModuleStaysNotLoaded) {
+    for (const fs::path& folder : {installed_, folder_.Path()}) {
+        for (const TFault& fault : Faults()) {
+            SCOPED_TRACE(fault.what + " in " + folder.string());
+            fault.place(folder / "govcapi.dll");
+            EXPECT_FALSE(LoadAndSpeak());
+            Clear(folder);
+        }
+    }
+}
+
+} // namespace
