@@ -1,8 +1,9 @@
-// TSpeechModule with a govcapi.dll that would hang the loader: a FIFO, a link to a terminal. At
-// either place it is passed over as a file that is not there, and the search goes on to the
-// second place.
+// TSpeechModule with a govcapi.dll that would hang or kill the loader: a FIFO, a link to a
+// terminal, a copy cut short by an interrupted copy. At either place it is passed over as a
+// file that is not there or does not load, and the search goes on to the second place.
 #include "speech/SpeechModule.h"
 
+#include "tests/fixtures/ElfCutPoints.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/VoiceLog.h"
 
@@ -25,8 +26,14 @@ struct TFault {
 std::vector<TFault> Faults() {
     std::vector<TFault> faults = {
         {"a FIFO", [](const fs::path& module) { ASSERT_EQ(mkfifo(module.c_str(), 0600), 0); }},
-        {"a link to /dev/tty", [](const fs::path& module) { fs::create_symlink("/dev/tty", module); }},
+        {"a link to /dev/tty",
+         [](const fs::path& module) { fs::create_symlink("/dev/tty", module); }},
     };
+    for (const TCutPoint& cut : ElfCutPoints(LINTUVO_LOGGING_VOICE_MODULE)) {
+        faults.push_back({"a module cut short " + cut.where, [cut](const fs::path& module) {
+                              CopyCutShort(LINTUVO_LOGGING_VOICE_MODULE, module, cut.size);
+                          }});
+    }
     return faults;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/library/Library.h"
 
 #include "platform/library/posix/DriveC.h"
+#include "platform/library/posix/SharedObjectFile.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -12,9 +13,10 @@
 
 namespace {
 
-// dlopen of the library file at `path`, once it is known to be a regular file. dlopen would block
-// for ever on a FIFO and read a device; so only a regular file is opened, without blocking, and
-// checked through that descriptor first.
+// dlopen of the library file at `path`, once it is known to be a complete shared object of this
+// machine. dlopen would block for ever on a FIFO, read a device, and map a file cut short as if
+// it were whole (SIGBUS at the first missing page); so only a regular file is opened, without
+// blocking, and checked through that descriptor first.
 HMODULE LoadCheckedFile(const std::string& path) {
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -22,8 +24,7 @@ HMODULE LoadCheckedFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat opened {};
-    const bool complete = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    const bool complete = IsCompleteSharedObject(fd);
     close(fd);
     // By its name, not by /proc/self/fd/N: the module keeps its own path (dladdr, $ORIGIN). What
     // is left open is another file put in the name's place in between.

@@ -1,8 +1,9 @@
 // The shim's file test and loading on what is not a library file: a FIFO (dlopen would wait for
-// a writer for ever), devices and links to them. None counts as a file or loads; a link to a
-// real module does both.
+// a writer for ever), devices, links to them, and copies cut short (dlopen would map them and
+// die of SIGBUS). None counts as a file or loads; a link to a real module does both.
 #include "platform/library/Library.h"
 
+#include "tests/fixtures/ElfCutPoints.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/VoiceLog.h"
 
@@ -55,6 +56,17 @@ TEST_F(PosixLibraryTest, ALinkToAModuleIsAFileAndLoads) {
     ASSERT_NE(library, nullptr);
     EXPECT_NE(GetProcAddress(library, "GOIME_speechText"), nullptr);
     EXPECT_NE(FreeLibrary(library), 0);
+}
+
+TEST_F(PosixLibraryTest, ACopyCutShortDoesNotLoad) {
+    for (const TCutPoint& cut : ElfCutPoints(LINTUVO_LOGGING_VOICE_MODULE)) {
+        const fs::path copy = temp_.Path() / ("cut-" + std::to_string(cut.size) + ".dll");
+        CopyCutShort(LINTUVO_LOGGING_VOICE_MODULE, copy, cut.size);
+        // Still a file: only loading it fails.
+        EXPECT_TRUE(FileExists(copy.string())) << cut.where;
+        EXPECT_EQ(LoadLibraryA(copy.c_str()), nullptr) << cut.where << ", " << cut.size << " bytes";
+        EXPECT_EQ(LoadLibraryByFullPath(copy.string()), nullptr) << cut.where;
+    }
 }
 
 } // namespace
