@@ -32,11 +32,11 @@ using HMODULE = TSharedObject*;
 using FARPROC = int (*)();
 using BOOL = int;
 
-// A path "c:\dir\file" names <drive C folder>/dir/file (the folder is chosen at build time), and
-// backslashes are folder separators. A bare name is searched as dlopen searches, never in the
-// current directory. A path loads only a regular file that is a complete ELF shared object of
-// this machine (not a FIFO or device, not cut short), checked before the loader sees it.
-// Failures give null or FALSE, as on Windows.
+// A path "c:\dir\file" names <drive C folder>/dir/file (a folder at a fixed place relative to
+// the running program, posix/DriveC.h), and backslashes are folder separators. A bare name is
+// searched as dlopen searches, never in the current directory. A path loads only a regular file
+// that is a complete ELF shared object of this machine (not a FIFO or device, not cut short),
+// checked before the loader sees it. Failures give null or FALSE, as on Windows.
 HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
