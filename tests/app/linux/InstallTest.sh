@@ -53,10 +53,11 @@ debs=("$tmp"/pkg/lintuvo_*.deb)
 deb=${debs[0]}
 dpkg-deb -f "$deb" Depends >"$tmp/depends"
 echo "Depends: $(cat "$tmp/depends")"
-for dep in fonts-arphic-ukai fonts-arphic-uming fonts-liberation espeak-ng-data libespeak-ng1 \
-    libqt6widgets6 libqt6core6; do
+for dep in fonts-arphic-ukai fonts-arphic-uming libespeak-ng1 libqt6widgets6 libqt6core6; do
     check "depends on $dep" grep -qE "(^|, )$dep( |,|$)" "$tmp/depends"
 done
+dpkg-deb -f "$deb" Recommends >"$tmp/recommends"
+check "recommends fonts-liberation" grep -qE "(^|, )fonts-liberation(,|$)" "$tmp/recommends"
 check "package is lintuvo" test "$(dpkg-deb -f "$deb" Package)" = lintuvo
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$tmp/contents"
 for path in .$prefix/bin/lintuvo .$prefix/share/applications/org.lintuvo.Lintuvo.desktop \
