@@ -44,6 +44,7 @@ for size in 16 32 48 64 128 256; do
     icon=$root$prefix/share/icons/hicolor/${size}x${size}/apps/lintuvo.png
     check "icon ${size}x${size}" png_size "$icon" "$size"
 done
+check "scalable icon" grep -q "<svg" "$root$prefix/share/icons/hicolor/scalable/apps/lintuvo.svg"
 
 echo "== cpack -G DEB"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||

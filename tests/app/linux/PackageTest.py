@@ -86,6 +86,7 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/doc/lintuvo/changelog.Debian.gz", "/usr/share/man/man1/lintuvo.1.gz",
                      f"/usr/share/applications/{APP_ID}.desktop",
                      f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
+                     "/usr/share/icons/hicolor/scalable/apps/lintuvo.svg",
                      f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll"):
             self.assertIn(path, files)
         self.assertEqual([p for p in files if p.startswith("/usr/local/")], [])
