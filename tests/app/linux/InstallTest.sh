@@ -37,7 +37,7 @@ check "desktop entry starts lintuvo" has_key "$apps" "Exec=lintuvo"
 check "desktop entry names icon lintuvo" has_key "$apps" "Icon=lintuvo"
 check "desktop entry in Education" grep -qE "^Categories=(.*;)?Education;" "$apps"
 check "desktop entry has a Chinese name" grep -qE "^Name\[zh_TW\]=.+" "$apps"
-check "metainfo valid" appstreamcli validate --no-net "$metainfo"
+check "metainfo valid" appstreamcli validate --pedantic --no-net "$metainfo"
 check "metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">org.lintuvo.Lintuvo.desktop</launchable>" "$metainfo"
 for size in 16 32 48 64 128 256; do
