@@ -144,13 +144,21 @@ class PackageTest(unittest.TestCase):
         program_file = shutil.which(args[0], path=path)
         self.assertEqual(program_file, os.path.join(root, "usr", "bin", "lintuvo"))
 
+        # The display has been idle while the package was made and installed; start the program
+        # once it answers.
+        deadline = time.monotonic() + 20
+        while subprocess.run(["xdpyinfo"], capture_output=True).returncode != 0:
+            self.assertLess(time.monotonic(), deadline, "the display does not answer")
+            time.sleep(0.1)
         program = subprocess.Popen([program_file, *args[1:]], cwd=os.path.dirname(logs[1]),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: program.poll() is None and program.kill())
         window = None
         deadline = time.monotonic() + 20
         while window is None and time.monotonic() < deadline:
-            self.assertIsNone(program.poll(), "the program ended before showing its window")
+            if program.poll() is not None:
+                self.fail("the program ended before showing its window: "
+                          + program.stderr.read().decode(errors="replace"))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
                                    capture_output=True, text=True).stdout.split()
             window = found[0] if found else None
