@@ -47,6 +47,18 @@ done
 check "scalable icon" grep -q "<svg" "$root$prefix/share/icons/hicolor/scalable/apps/lintuvo.svg"
 
 echo "== cpack -G DEB"
+if [ "$prefix" != /usr ]; then
+    # The program would look for its voice module under the build's prefix, not the package's.
+    if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+        fail "cpack made a .deb of a build for $prefix"
+    else
+        check "cpack refuses a build for $prefix" grep -q "installs under /usr" "$tmp/cpack.log"
+    fi
+    check "no .deb made" test -z "$(find "$tmp/pkg" -name '*.deb' 2>/dev/null)"
+    [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+    echo "all checks passed"
+    exit 0
+fi
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log" >&2; exit 1; }
 debs=("$tmp"/pkg/lintuvo_*.deb)
