@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Turns the icon's text pictures into a 16-colour .ico (32 x 32 and 16 x 16) and hicolor PNGs.
+"""Turns the icon's text pictures into a 16-colour .ico (32 x 32 and 16 x 16) and the small
+hicolor PNGs; the bigger ones are drawn from the scalable icon.
 
 Usage: make_icons.py PALETTE PICTURE_32 PICTURE_16 OUT_DIR
-Writes OUT_DIR/lintuvo.ico and OUT_DIR/hicolor/<n>x<n>/apps/lintuvo.png for every PNG size.
+Writes OUT_DIR/lintuvo.ico and OUT_DIR/hicolor/<n>x<n>/apps/lintuvo.png for n = 16 and 32.
 """
 
 import os
@@ -10,7 +11,7 @@ import struct
 import sys
 import zlib
 
-PNG_SIZES = (16, 32, 48, 64, 128, 256)
+PNG_SIZES = (16, 32)
 
 
 def read_lines(path):
@@ -39,12 +40,6 @@ def read_picture(path, index, size):
         return [[index[c] for c in row] for row in rows]
     except KeyError as e:
         sys.exit(f"{path}: character {e} is not in the palette")
-
-
-def scaled(picture, size):
-    """Nearest-neighbour scaling: every target pixel takes one source pixel, nothing is blended."""
-    n = len(picture)
-    return [[picture[y * n // size][x * n // size] for x in range(size)] for y in range(size)]
 
 
 def ico_image(picture, colours):
@@ -105,7 +100,7 @@ def main(argv):
     small = read_picture(picture_16, index, 16)
     write(os.path.join(out_dir, "lintuvo.ico"), ico_file([big, small], colours))
     for size in PNG_SIZES:
-        picture = small if size == 16 else scaled(big, size)
+        picture = small if size == 16 else big
         write(os.path.join(out_dir, "hicolor", f"{size}x{size}", "apps", "lintuvo.png"),
               png_file(picture, colours))
 

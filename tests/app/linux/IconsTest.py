@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""Decodes the built .ico and hicolor PNGs on its own and checks their format and design.
+"""Decodes the built .ico and hicolor PNGs on its own and checks their format and design, and
+the scalable icon they are drawn from.
 
-Usage: IconsTest.py ICO PNG_DIR   (PNG_DIR holds <n>x<n>/apps/lintuvo.png)
+Usage: IconsTest.py ICO PNG_DIR SVG   (PNG_DIR holds <n>x<n>/apps/lintuvo.png)
 """
 
 import os
+import re
 import struct
 import sys
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 VGA = [
@@ -18,8 +21,10 @@ VGA = [
 ]
 BLACK, RED, LIME, YELLOW, AQUA, WHITE = VGA[0], VGA[9], VGA[10], VGA[11], VGA[14], VGA[15]
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
+PIXEL_SIZES, DRAWN_SIZES = PNG_SIZES[:2], PNG_SIZES[2:]
+DESIGN_COLOURS = {BLACK, RED, LIME, YELLOW, AQUA, WHITE}
 
-ICO_PATH, PNG_DIR = None, None
+ICO_PATH, PNG_DIR, SVG_PATH = None, None, None
 
 
 def read_ico(data):
@@ -185,8 +190,8 @@ class PngTest(unittest.TestCase, DesignChecks):
         with open(os.path.join(PNG_DIR, f"{n}x{n}", "apps", "lintuvo.png"), "rb") as f:
             return read_png(f.read())
 
-    def test_sizes_and_palette(self):
-        for n in PNG_SIZES:
+    def test_small_sizes_indexed_in_the_palette(self):
+        for n in PIXEL_SIZES:
             with self.subTest(size=n):
                 ihdr, palette, rows = self.load(n)
                 self.assertEqual(ihdr[:2], (n, n))
@@ -196,19 +201,45 @@ class PngTest(unittest.TestCase, DesignChecks):
                 self.check_design(rows, f"png {n}")
 
     def test_small_sizes_are_the_icon_pictures(self):
-        for n in (16, 32):
+        for n in PIXEL_SIZES:
             with self.subTest(size=n):
                 self.assertEqual(self.load(n)[2], self.ico[n])
 
-    def test_big_sizes_scale_the_32_picture_without_blending(self):
+    def test_big_sizes_in_the_design_colours(self):
+        for n in DRAWN_SIZES:
+            with self.subTest(size=n):
+                ihdr, _, rows = self.load(n)
+                self.assertEqual(ihdr[:2], (n, n))
+                colours = {pixel for row in rows for pixel in row}
+                self.assertLessEqual(colours, DESIGN_COLOURS, "nothing blended")
+                self.check_design(rows, f"png {n}")
+
+    def test_big_sizes_are_drawn_not_blown_up(self):
+        # The 32 x 32 picture's up triangle has five rows; enlarged it keeps five widths, while
+        # drawn at the bigger size its sides are as fine as the pixels.
         source = self.ico[32]
-        for n in PNG_SIZES[2:]:
+        triangle = self.widths(source, 22, 0, 11)
+        self.assertEqual(len(set(triangle)), 5)
+        for n in DRAWN_SIZES:
             with self.subTest(size=n):
                 rows = self.load(n)[2]
-                expected = [[source[y * 32 // n][x * 32 // n] for x in range(n)] for y in range(n)]
-                self.assertEqual(rows, expected)
+                panel_top = next(y for y in range(n * 2 // 3, n) if rows[y][n // 2] != YELLOW)
+                up = self.widths(rows, panel_top, 0, n // 3)
+                self.assertGreater(len(set(up)), len(set(triangle)), up)
+
+
+class ScalableIconTest(unittest.TestCase):
+    def test_square_drawing_in_the_design_colours(self):
+        root = ElementTree.parse(SVG_PATH).getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(root.get("viewBox").split(), ["0", "0", "32", "32"])
+        self.assertEqual(root.get("width"), root.get("height"))
+        with open(SVG_PATH, encoding="utf-8") as f:
+            colours = {tuple(int(c[i:i + 2], 16) for i in (0, 2, 4))
+                       for c in re.findall(r'"#([0-9a-fA-F]{6})"', f.read())}
+        self.assertEqual(colours, DESIGN_COLOURS)
 
 
 if __name__ == "__main__":
-    ICO_PATH, PNG_DIR = sys.argv[1], sys.argv[2]
+    ICO_PATH, PNG_DIR, SVG_PATH = sys.argv[1:4]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -37,15 +37,28 @@ check "desktop entry starts lintuvo" has_key "$apps" "Exec=lintuvo"
 check "desktop entry names icon lintuvo" has_key "$apps" "Icon=lintuvo"
 check "desktop entry in Education" grep -qE "^Categories=(.*;)?Education;" "$apps"
 check "desktop entry has a Chinese name" grep -qE "^Name\[zh_TW\]=.+" "$apps"
-check "metainfo valid" appstreamcli validate --no-net "$metainfo"
+check "metainfo valid" appstreamcli validate --pedantic --no-net "$metainfo"
 check "metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">org.lintuvo.Lintuvo.desktop</launchable>" "$metainfo"
 for size in 16 32 48 64 128 256; do
     icon=$root$prefix/share/icons/hicolor/${size}x${size}/apps/lintuvo.png
     check "icon ${size}x${size}" png_size "$icon" "$size"
 done
+check "scalable icon" grep -q "<svg" "$root$prefix/share/icons/hicolor/scalable/apps/lintuvo.svg"
 
 echo "== cpack -G DEB"
+if [ "$prefix" != /usr ]; then
+    # The program would look for its voice module under the build's prefix, not the package's.
+    if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+        fail "cpack made a .deb of a build for $prefix"
+    else
+        check "cpack refuses a build for $prefix" grep -q "installs under /usr" "$tmp/cpack.log"
+    fi
+    check "no .deb made" test -z "$(find "$tmp/pkg" -name '*.deb' 2>/dev/null)"
+    [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+    echo "all checks passed"
+    exit 0
+fi
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log" >&2; exit 1; }
 debs=("$tmp"/pkg/lintuvo_*.deb)
@@ -53,10 +66,11 @@ debs=("$tmp"/pkg/lintuvo_*.deb)
 deb=${debs[0]}
 dpkg-deb -f "$deb" Depends >"$tmp/depends"
 echo "Depends: $(cat "$tmp/depends")"
-for dep in fonts-arphic-ukai fonts-arphic-uming fonts-liberation espeak-ng-data libespeak-ng1 \
-    libqt6widgets6 libqt6core6; do
+for dep in fonts-arphic-ukai fonts-arphic-uming libespeak-ng1 libqt6widgets6 libqt6core6; do
     check "depends on $dep" grep -qE "(^|, )$dep( |,|$)" "$tmp/depends"
 done
+dpkg-deb -f "$deb" Recommends >"$tmp/recommends"
+check "recommends fonts-liberation" grep -qE "(^|, )fonts-liberation(,|$)" "$tmp/recommends"
 check "package is lintuvo" test "$(dpkg-deb -f "$deb" Package)" = lintuvo
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$tmp/contents"
 for path in .$prefix/bin/lintuvo .$prefix/share/applications/org.lintuvo.Lintuvo.desktop \
