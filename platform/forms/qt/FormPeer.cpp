@@ -2,19 +2,43 @@
 // at its design position or centred on the screen when shown. Closing it asks the form.
 #include "platform/forms/qt/FormPeer.h"
 
+#include "platform/forms/Application.h"
 #include "platform/forms/qt/Text.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 namespace {
 
-class FormWidget : public QWidget {
+class FormWidget : public QWidget, public QAbstractNativeEventFilter {
 public:
-    explicit FormWidget(TForm& form) : QWidget(nullptr), form_(form) {}
+    explicit FormWidget(TForm& form) : QWidget(nullptr), form_(form) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FormWidget() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    // Set when shown centred: the frame is centred once the window manager has put one round.
+    bool centreFrame = false;
+
+    // The screen's centre for the whole window, frame and all; the client area's when there is
+    // no frame (yet).
+    QPoint CentredPosition() const {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return pos();
+        QRect area = screen->availableGeometry();
+        QSize whole = frameGeometry().size();
+        return area.topLeft() + QPoint((area.width() - whole.width()) / 2,
+                                       (area.height() - whole.height()) / 2);
+    }
 
 protected:
     // The form decides: its OnCloseQuery runs, and it hides itself when allowed.
@@ -23,9 +47,47 @@ protected:
         form_.Close();
     }
 
+    // The window manager reparents the window and reports its frame with a move.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (centreFrame && frameGeometry().size() != size()) {
+            centreFrame = false;
+            move(CentredPosition());
+        }
+    }
+
+    // On X another client may destroy the window (xdotool windowclose, xkill's gentler
+    // relatives); with nothing left on screen the form ends as if closed.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !testAttribute(Qt::WA_WState_Created))
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (destroyed->window != static_cast<xcb_window_t>(internalWinId()))
+            return false;
+        QTimer::singleShot(0, this, [this] { WindowGone(); });
+        return false;
+    }
+
 private:
+    void WindowGone() {
+        form_.Close();
+        if (!form_.Showing())
+            return;
+        // The close was refused, but no window remains to keep open.
+        form_.Hide();
+        if (Application.MainForm() == &form_)
+            Application.Terminate();
+    }
+
     TForm& form_;
 };
+
+FormWidget* Form(QWidget* w) {
+    return static_cast<FormWidget*>(w);
+}
 
 } // namespace
 
@@ -54,11 +116,11 @@ void FormPeer::SetText(const std::string& cp950) {
 }
 
 void FormPeer::SetVisible(bool visible) {
-    if (visible && position_ == TPosition::poScreenCenter) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            Widget()->move(area.center() - QPoint(bounds_.Width / 2, bounds_.Height / 2));
-        }
+    if (visible && position_ == TPosition::poScreenCenter && !Widget()->isVisible()) {
+        // Before the window manager frames it, the frame's size is unknown: the client area is
+        // centred now, and the frame when it comes.
+        Widget()->move(Form(Widget())->CentredPosition());
+        Form(Widget())->centreFrame = true;
     }
     Widget()->setVisible(visible);
 }
