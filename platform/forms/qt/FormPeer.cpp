@@ -3,9 +3,11 @@
 #include "platform/forms/qt/FormPeer.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/StaticText.h"
 #include "platform/forms/qt/Text.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -89,9 +91,39 @@ FormWidget* Form(QWidget* w) {
     return static_cast<FormWidget*>(w);
 }
 
+// Screen readers name a box by its caption: the static text that gives it the focus, without
+// the colon that ends it.
+void NameBoxesByTheirCaptions(const TForm& form) {
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* caption = dynamic_cast<TStaticText*>(form.Components(i));
+        if (!caption || !caption->FocusControl())
+            continue;
+        auto* box = dynamic_cast<WidgetPeer*>(caption->FocusControl()->Peer());
+        if (!box)
+            continue;
+        QString name = ToQt(caption->Caption()).trimmed();
+        while (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        box->Widget()->setAccessibleName(name);
+    }
+}
+
+// A plain top-level widget would be a nameless "filler" to screen readers: it is the window.
+QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<FormWidget*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
-FormPeer::FormPeer(TForm& form) : widget_(new FormWidget(form)) {}
+FormPeer::FormPeer(TForm& form) : form_(form), widget_(new FormWidget(form)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(FormAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void FormPeer::SetBounds(const TRect& bounds) {
     bounds_ = bounds;
@@ -116,6 +148,8 @@ void FormPeer::SetText(const std::string& cp950) {
 }
 
 void FormPeer::SetVisible(bool visible) {
+    if (visible)
+        NameBoxesByTheirCaptions(form_);
     if (visible && position_ == TPosition::poScreenCenter && !Widget()->isVisible()) {
         // Before the window manager frames it, the frame's size is unknown: the client area is
         // centred now, and the frame when it comes.
