@@ -58,8 +58,8 @@ protected:
         }
     }
 
-    // On X another client may destroy the window (xdotool windowclose, xkill's gentler
-    // relatives); with nothing left on screen the form ends as if closed.
+    // On X another client may destroy the window (xdotool windowclose does); with nothing left
+    // on screen the form ends as if closed.
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t" || !testAttribute(Qt::WA_WState_Created))
             return false;
@@ -108,7 +108,7 @@ void NameBoxesByTheirCaptions(const TForm& form) {
     }
 }
 
-// A plain top-level widget would be a nameless "filler" to screen readers: it is the window.
+// A plain top-level widget would read as a "filler" to screen readers: it is the window.
 QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
     if (auto* form = dynamic_cast<FormWidget*>(object))
         return new QAccessibleWidget(form, QAccessible::Window);
