@@ -1,8 +1,11 @@
 // The Qt backend on Qt's X11 platform, on the display in $DISPLAY: a window that another client
-// destroys ends its form as a close does, even where the form would have refused to close.
+// destroys ends its form as a close does, even where the form would have refused to close; and
+// the display check with an X display that answers.
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/qt/Display.h"
 #include "platform/forms/qt/FormPeer.h"
+#include "tests/platform/forms/qt/DisplayEnvironment.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -12,6 +15,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +86,36 @@ TEST_F(X11WindowTest, AnotherWindowDestroyedLeavesTheFormOpen) {
     QTest::qWait(200);
     EXPECT_TRUE(form->Showing());
     EXPECT_EQ(queries, 0);
+}
+
+// With both displays answering, Qt gets both, the session's own first.
+TEST(X11DisplayTest, BothDisplaysGoToQtInTheSessionsOrder) {
+    TRuntimeFolder runtime;
+    struct Case {
+        const char* platform;
+        const char* wayland;
+        const char* session;
+        const char* platforms; // QT_QPA_PLATFORM afterwards
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, nullptr, "xcb"},
+        {nullptr, "wayland-up", nullptr, "xcb;wayland"},
+        {nullptr, "wayland-up", "x11", "xcb;wayland"},
+        {nullptr, "wayland-up", "wayland", "wayland;xcb"},
+        {nullptr, "wayland-gone", "wayland", "xcb"},
+        {"xcb", "wayland-up", "wayland", "xcb"},
+        {"wayland;xcb", "wayland-gone", nullptr, "wayland;xcb"},
+    };
+    TEnv folder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " +
+                     (c.wayland ? c.wayland : "-") + " " + (c.session ? c.session : "-"));
+        TEnv platform("QT_QPA_PLATFORM", c.platform);
+        TEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        TEnv session("XDG_SESSION_TYPE", c.session);
+        EXPECT_EQ(ChooseDisplay(), std::nullopt);
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.platforms);
+    }
 }
 
 } // namespace
