@@ -58,6 +58,20 @@ protected:
         }
     }
 
+    // A window of fixed size is never maximised, whoever asks: Qt's own title bar on Wayland
+    // offers the button regardless, and some window managers ignore the hints. Queued, so that
+    // the platform has finished with the state it reported.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || minimumSize() != maximumSize())
+            return;
+        if (windowState() & Qt::WindowMaximized)
+            QTimer::singleShot(0, this, [this] {
+                if (minimumSize() == maximumSize())
+                    setWindowState(windowState() & ~Qt::WindowMaximized);
+            });
+    }
+
     // On X another client may destroy the window (xdotool windowclose does); with nothing left
     // on screen the form ends as if closed.
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {

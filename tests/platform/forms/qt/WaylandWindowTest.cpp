@@ -123,6 +123,19 @@ TEST_F(WaylandWindowTest, TheWindowOpensOnWaylandAtItsFixedSize) {
     EXPECT_FALSE(native->flags() & Qt::WindowMaximizeButtonHint);
 }
 
+// Qt's own title bar on Wayland has a maximise button whatever the window's hints: a window of
+// fixed size leaves the maximised state as soon as it gets it.
+TEST_F(WaylandWindowTest, AFixedSizeWindowDoesNotStayMaximised) {
+    ShowAndWait();
+    QWindow* native = window->windowHandle();
+    native->setWindowStates(Qt::WindowMaximized); // what that button does
+    EXPECT_TRUE(QTest::qWaitFor(
+        [native] { return !(native->windowStates() & Qt::WindowMaximized); }, 10000));
+    QTest::qWait(100);
+    EXPECT_FALSE(native->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(native->size(), QSize(792, 550));
+}
+
 TEST_F(WaylandWindowTest, AClickAndTheCompositorsCloseRequestReachTheForm) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
