@@ -104,9 +104,15 @@ class WaylandEndToEndTest(unittest.TestCase):
         self.assertEqual(welcome, WELCOME)
         self.assertIsNone(program.poll())
 
-        # Its own window on the compositor, as large as it must be and no larger.
-        protocol.seek(0)
-        sent = protocol.read().decode(errors="replace")
+        # Its own window on the compositor, as large as it must be and no larger; the welcome
+        # comes as the window is being shown, so its requests may still be on their way.
+        deadline = time.monotonic() + 20
+        while True:
+            protocol.seek(0)
+            sent = protocol.read().decode(errors="replace")
+            if "set_max_size" in sent or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
         self.assertRegex(sent, r'xdg_toplevel@\d+\.set_title\("Dorimbo"\)')
         self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+, \d+)\)", sent)[-1:],
                          ["792, 550"])
