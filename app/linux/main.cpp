@@ -6,7 +6,7 @@
 
 int main() {
     // Qt would abort without a display; say why and stop instead.
-    if (std::optional<std::string> problem = DisplayProblem()) {
+    if (std::optional<std::string> problem = ChooseDisplay()) {
         std::fprintf(stderr, "lintuvo: %s\n", problem->c_str());
         return 1;
     }

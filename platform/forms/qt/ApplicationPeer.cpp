@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 int argc = 1;
@@ -29,10 +32,27 @@ QIcon BuiltInIcon() {
     return icon;
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Qt gives up with a fatal message when no platform starts (a display that answered but is not
+// one, a missing plugin), and would abort: the program ends with one line and status 1 instead,
+// before it has loaded anything.
+void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qtMessages(type, context, message);
+        return;
+    }
+    QString line = message.section(QLatin1Char('\n'), 0, 0);
+    std::fprintf(stderr, "%s: %s\n", programName, line.toLocal8Bit().constData());
+    std::_Exit(1);
+}
+
 } // namespace
 
 ApplicationPeer::ApplicationPeer() {
+    qtMessages = qInstallMessageHandler(EndOnFatal);
     app_ = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(qtMessages);
     // The installed desktop entry; a build run in place has none, and that is fine.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lintuvo.Lintuvo"));
     QIcon icon = BuiltInIcon();

@@ -22,6 +22,7 @@ public:
 private:
     void ApplySize();
 
+    TForm& form_;
     WidgetPeer widget_;
     TRect bounds_;
     TFormBorderStyle style_ = TFormBorderStyle::bsSizeable;

@@ -1,12 +1,15 @@
 // The panel paints itself like the classic one: background, bevels, then the caption centred
-// vertically and aligned as told; a click released over it is the control's Click.
+// vertically and aligned as told; a click released over it is the control's Click. Screen
+// readers see it as the push button it acts as, named by its caption, pressed as it is clicked.
 #include "platform/forms/qt/PanelPeer.h"
 
 #include "platform/forms/qt/Fonts.h"
 #include "platform/forms/qt/Text.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -35,8 +38,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QWidget::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            control_.Click();
+            Click();
     }
+
+public:
+    void Click() { control_.Click(); }
 
 private:
     // Draws one bevel inside r and shrinks r by its width.
@@ -65,16 +71,52 @@ PanelWidget* Panel(QWidget* w) {
     return static_cast<PanelWidget*>(w);
 }
 
+class PanelAccessible : public QAccessibleWidget {
+public:
+    explicit PanelAccessible(PanelWidget* panel) : QAccessibleWidget(panel, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return Panel(widget())->caption;
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // Queued, as a button's own press is: the screen reader's call returns at once, and the
+    // handlers run from the message loop as a click's do.
+    void doAction(const QString& action) override {
+        if (action != pressAction())
+            return;
+        PanelWidget* panel = Panel(widget());
+        QTimer::singleShot(0, panel, [panel] { panel->Click(); });
+    }
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+    if (auto* panel = dynamic_cast<PanelWidget*>(object))
+        return new PanelAccessible(panel);
+    return nullptr;
+}
+
 } // namespace
 
 PanelPeer::PanelPeer(TControl& control, QWidget* parent)
     : WidgetPeer(new PanelWidget(control, parent)) {
     Widget()->setFocusPolicy(Qt::NoFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PanelAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 void PanelPeer::SetText(const std::string& cp950) {
     Panel(Widget())->caption = ToQt(cp950);
     Widget()->update();
+    QAccessibleEvent renamed(Widget(), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void PanelPeer::SetAlignment(TAlignment alignment) {

@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""The built program in a Wayland session without X: under Debian's weston on its headless
+backend it opens its fixed-size window, speaks, and counts when its count-up button is pressed;
+where no display answers it says so and fails, never aborting.
+
+A Wayland compositor takes no clicks from other clients, and headless weston has no input
+devices, so the button is pressed as a screen reader presses it, through AT-SPI (the test runs
+in a D-Bus session of its own, dbus-run-session). The window's size limits are read from the
+program's own Wayland protocol log (WAYLAND_DEBUG).
+
+Usage: WaylandEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE DRIVE_C
+"""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from driving import INTERVAL, WELCOME, VoiceLog, reading  # noqa: E402
+from AccessibilityTest import actions, descendants, find_application  # noqa: E402
+
+PROGRAM = MODULE = DRIVE_C = None
+SKIP = 77
+SOCKET = "lintuvo-test"
+
+
+def answers(path):
+    with socket.socket(socket.AF_UNIX) as s:
+        try:
+            s.connect(path)
+            return True
+        except OSError:
+            return False
+
+
+class WaylandEndToEndTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="lintuvo-wayland-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.work = os.path.join(self.folder, "work")
+        os.mkdir(self.work)
+        shutil.copy(MODULE, os.path.join(self.work, "govcapi.dll"))
+        self.log = VoiceLog(os.path.join(self.work, "govcapi.log"))
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                 "XDG_SESSION_TYPE")}
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
+
+    def start_weston(self):
+        log = open(os.path.join(self.folder, "weston.log"), "wb")
+        self.addCleanup(log.close)
+        weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
+             f"--socket={SOCKET}", "--idle-time=0", "--width=1024", "--height=768"],
+            env=self.env, stdout=log, stderr=subprocess.STDOUT)
+
+        def stop():
+            weston.terminate()
+            weston.wait(timeout=10)
+        self.addCleanup(stop)
+        deadline = time.monotonic() + 20
+        while not answers(os.path.join(self.runtime, SOCKET)):
+            self.assertIsNone(weston.poll(), "weston ended at start")
+            self.assertLess(time.monotonic(), deadline, "weston's socket did not appear")
+            time.sleep(0.05)
+
+    def run_program(self, **env):
+        return subprocess.run([PROGRAM], cwd=self.work, env=dict(self.env, **env),
+                              capture_output=True, timeout=30)
+
+    def assert_fails_in_one_line(self, result, *words):
+        err = result.stderr.decode(errors="replace").strip()
+        self.assertEqual(result.returncode, 1, f"ended by a signal? {err}")
+        last = err.splitlines()[-1]
+        self.assertTrue(last.startswith("lintuvo: "), err)
+        for word in words:
+            self.assertIn(word, last)
+
+    def test_opens_speaks_counts_and_keeps_its_size_under_weston(self):
+        self.start_weston()
+        protocol = open(os.path.join(self.folder, "protocol.log"), "w+b")
+        self.addCleanup(protocol.close)
+        env = dict(self.env, WAYLAND_DISPLAY=SOCKET, WAYLAND_DEBUG="client",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        program = subprocess.Popen([PROGRAM], cwd=self.work, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=protocol)
+
+        def stop():
+            if program.poll() is None:
+                program.kill()
+            program.wait(timeout=10)
+        self.addCleanup(stop)
+
+        welcome, _ = self.log.wait_spoken(1, 20)
+        self.assertEqual(welcome, WELCOME)
+        self.assertIsNone(program.poll())
+
+        # Its own window on the compositor, as large as it must be and no larger; the welcome
+        # comes as the window is being shown, so its requests may still be on their way.
+        deadline = time.monotonic() + 20
+        while True:
+            protocol.seek(0)
+            sent = protocol.read().decode(errors="replace")
+            if "set_max_size" in sent or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertRegex(sent, r'xdg_toplevel@\d+\.set_title\("Dorimbo"\)')
+        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+, \d+)\)", sent)[-1:],
+                         ["792, 550"])
+        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_max_size\((\d+, \d+)\)", sent)[-1:],
+                         ["792, 550"])
+        self.assertNotIn("set_maximized", sent)
+
+        app = find_application("Lintuvo", program)
+        window = next(w for w in app if w.getRoleName() == "frame")
+        self.assertEqual(window.name, "Dorimbo")
+        count_up = next(p for p in descendants(window) if p.name == "正數")
+        self.assertEqual(actions(count_up), ["Press"])
+        pressed = time.monotonic()
+        self.assertTrue(count_up.queryAction().doAction(0))
+        text, first = self.log.wait_spoken(2, 5)
+        self.assertEqual(text, reading(1))
+        self.assertGreater(first - pressed, INTERVAL - 0.1)
+        text, second = self.log.wait_spoken(3, 5)
+        self.assertEqual(text, reading(2))
+        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+        self.assertIsNone(program.poll())
+
+    def test_a_wayland_display_that_does_not_answer_is_said_in_one_line(self):
+        result = self.run_program(WAYLAND_DISPLAY="wayland-nobody")
+        self.assert_fails_in_one_line(result, "wayland-nobody")
+        self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, result.stderr)
+
+    def test_a_socket_that_is_no_compositor_fails_without_aborting(self):
+        # It takes the connection and hangs up, as a server of something else would.
+        with socket.socket(socket.AF_UNIX) as impostor:
+            impostor.bind(os.path.join(self.runtime, "wayland-impostor"))
+            impostor.listen(4)
+
+            def hang_up():
+                while True:
+                    try:
+                        connection, _ = impostor.accept()
+                    except OSError:
+                        return
+                    connection.close()
+            threading.Thread(target=hang_up, daemon=True).start()
+            result = self.run_program(WAYLAND_DISPLAY="wayland-impostor")
+            impostor.shutdown(socket.SHUT_RDWR)
+        # Qt's Wayland platform says so itself and ends with status 1.
+        err = result.stderr.decode(errors="replace")
+        self.assertEqual(result.returncode, 1, f"ended by a signal? {err}")
+        self.assertIn("Wayland", err)
+
+    def test_a_platform_that_cannot_start_fails_without_aborting(self):
+        result = self.run_program(QT_QPA_PLATFORM="no-such-platform")
+        self.assert_fails_in_one_line(result, "platform plugin")
+
+
+if __name__ == "__main__":
+    PROGRAM, MODULE, DRIVE_C = sys.argv[1:4]
+    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
+        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
+              "before the one in its current directory", file=sys.stderr)
+        sys.exit(SKIP)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
