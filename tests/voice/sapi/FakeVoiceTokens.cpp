@@ -1,7 +1,7 @@
 // The fake token list's search.
 #include "tests/voice/sapi/FakeVoiceTokens.h"
 
-#include <cwchar>
+#include "voice/sapi/VoiceChoice.h"
 
 namespace {
 
@@ -17,27 +17,16 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
     }
 }
 
-unsigned long Hex(const std::wstring& text) {
-    return std::wcstoul(text.c_str(), nullptr, 16);
-}
-
 } // namespace
 
 TFakeVoiceTokens::TFakeVoiceTokens(std::vector<std::wstring> languages, TOpen open)
     : languages_(std::move(languages)), open_(std::move(open)) {}
 
 std::unique_ptr<TVoice> TFakeVoiceTokens::OpenFirst(const wchar_t* requiredAttributes) {
-    const std::wstring required = requiredAttributes;
-    searches_.push_back(required);
-    const std::wstring prefix = L"Language=";
-    if (required.rfind(prefix, 0) != 0)
-        return nullptr;
-    const unsigned long wanted = Hex(required.substr(prefix.size()));
+    searches_.push_back(requiredAttributes);
     for (std::size_t i = 0; i < languages_.size(); ++i) {
-        for (const std::wstring& language : Split(languages_[i], L';')) {
-            if (!language.empty() && Hex(language) == wanted)
-                return open_(i);
-        }
+        if (MeetsLanguage(languages_[i], requiredAttributes))
+            return open_(i);
     }
     return nullptr;
 }

@@ -51,3 +51,34 @@ INSTANTIATE_TEST_SUITE_P(
                       TChoiceCase{L"", -1}));                  // no voice at all
 
 } // namespace
+
+namespace {
+
+struct TLanguageCase {
+    const wchar_t* tokenLanguages;
+    const wchar_t* required;
+    bool meets;
+};
+
+class MeetsLanguageTest : public ::testing::TestWithParam<TLanguageCase> {};
+
+TEST_P(MeetsLanguageTest, ComparesLanguageIds) {
+    const auto& row = GetParam();
+    EXPECT_EQ(MeetsLanguage(row.tokenLanguages, row.required), row.meets)
+        << "token " << testing::PrintToString(std::wstring(row.tokenLanguages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MeetsLanguageTest,
+    ::testing::Values(TLanguageCase{L"404", L"Language=404", true},
+                      TLanguageCase{L"0404", L"Language=404", true},
+                      TLanguageCase{L"c04", L"Language=C04", true},
+                      TLanguageCase{L"409;804", L"Language=804", true},
+                      TLanguageCase{L"409", L"Language=404", false},
+                      TLanguageCase{L"", L"Language=404", false},      // no Language attribute
+                      TLanguageCase{L"4040", L"Language=404", false},
+                      TLanguageCase{L"404x", L"Language=404", false},  // not a language id
+                      TLanguageCase{L";", L"Language=0", false},
+                      TLanguageCase{L"409", L"", true}));             // no language required
+
+} // namespace
