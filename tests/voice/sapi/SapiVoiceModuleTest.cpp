@@ -153,8 +153,21 @@ TEST_F(SapiVoiceModuleTest, StopPurgesTheVoice) {
     EXPECT_EQ(WaitSpoken(2), (std::vector<std::string>{kSpeakFlags + Units(L"七"), kPurge}));
 }
 
+TEST_F(SapiVoiceModuleTest, AStopBeforeAnyTextStartsNothing) {
+    Load();
+    stop_();
+    stop_();
+    // No thread holds the module: it goes with the program's reference.
+    ASSERT_EQ(::FreeLibrary(library_), TRUE);
+    library_ = nullptr;
+    EXPECT_FALSE(Loaded());
+    EXPECT_FALSE(std::filesystem::exists(log_)) << "a voice was made";
+}
+
 TEST_F(SapiVoiceModuleTest, TextsThatDoNotConvertOnlyStop) {
     Load();
+    speak_("7");
+    ASSERT_EQ(WaitSpoken(1).size(), 1u);
     for (const char* text : {"\xA4", "\xA4\x51\xFF", "", static_cast<const char*>(nullptr)}) {
         const std::size_t before = Spoken().size();
         speak_(text);
