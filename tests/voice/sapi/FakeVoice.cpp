@@ -7,8 +7,10 @@
 //                           digits each, or NULL
 //   release                 the voice was let go
 // The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804"; "404"
-// when unset) and LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
-// for after logging (a voice that takes its time), if set.
+// when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
+// for after logging (a voice that takes its time), LINTUVO_FAKE_VOICE_START_GATE one that the
+// search for a voice waits for first (a slow SAPI), and LINTUVO_FAKE_VOICE_FAILS, if set, makes
+// every Speak fail with E_NOTIMPL, as wine's does.
 #include "tests/fixtures/ModuleFolder.h"
 #include "tests/voice/sapi/FakeVoiceTokens.h"
 #include "voice/sapi/VoiceChoice.h"
@@ -23,6 +25,15 @@
 #include <string>
 
 namespace {
+
+void WaitFor(const std::optional<std::wstring>& gateName) {
+    if (!gateName)
+        return;
+    if (HANDLE gate = ::OpenEventW(SYNCHRONIZE, FALSE, gateName->c_str())) {
+        ::WaitForSingleObject(gate, 60000);
+        ::CloseHandle(gate);
+    }
+}
 
 void Append(const std::string& line) {
     static const std::filesystem::path file = ModuleFolder() / "voice.log";
@@ -52,7 +63,7 @@ const char* Apartment() {
 
 class TFakeVoice final : public TVoice {
 public:
-    explicit TFakeVoice(std::optional<std::wstring> gate) : gate_(std::move(gate)) {}
+    TFakeVoice(std::optional<std::wstring> gate, bool fails) : gate_(std::move(gate)), fails_(fails) {}
     ~TFakeVoice() override { Append("release"); }
 
     long Speak(const wchar_t* text, unsigned long flags) override {
@@ -68,28 +79,27 @@ public:
             }
         }
         Append(line);
-        if (text != nullptr && gate_) {
-            if (HANDLE gate = ::OpenEventW(SYNCHRONIZE, FALSE, gate_->c_str())) {
-                ::WaitForSingleObject(gate, 60000);
-                ::CloseHandle(gate);
-            }
-        }
-        return 0;
+        if (text != nullptr)
+            WaitFor(gate_);
+        return fails_ ? E_NOTIMPL : S_OK;
     }
 
 private:
     std::optional<std::wstring> gate_;
+    bool fails_;
 };
 
 } // namespace
 
 std::unique_ptr<TVoice> MakeVoice() {
     Append(std::string("apartment ") + Apartment());
+    WaitFor(Environment(L"LINTUVO_FAKE_VOICE_START_GATE"));
     const auto gate = Environment(L"LINTUVO_FAKE_VOICE_GATE");
+    const bool fails = Environment(L"LINTUVO_FAKE_VOICE_FAILS").has_value();
     TFakeVoiceTokens tokens(ParseTokenLanguages(Environment(L"LINTUVO_FAKE_VOICE_TOKENS").value_or(L"404")),
                             [&](std::size_t index) -> std::unique_ptr<TVoice> {
                                 Append("open " + std::to_string(index));
-                                return std::make_unique<TFakeVoice>(gate);
+                                return std::make_unique<TFakeVoice>(gate, fails);
                             });
     struct TLoggedTokens final : TVoiceTokens {
         explicit TLoggedTokens(TVoiceTokens& tokens) : tokens_(tokens) {}

@@ -46,7 +46,9 @@ protected:
         std::filesystem::copy_file(LINTUVO_FAKE_SAPI_VOICE_MODULE, module_);
         log_ = folder_.Path() / "voice.log";
         ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_TOKENS", nullptr);
-        ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_GATE", nullptr);
+        for (const wchar_t* name : {L"LINTUVO_FAKE_VOICE_GATE", L"LINTUVO_FAKE_VOICE_START_GATE",
+                                    L"LINTUVO_FAKE_VOICE_FAILS"})
+            ::SetEnvironmentVariableW(name, nullptr);
     }
 
     void TearDown() override {
@@ -75,13 +77,15 @@ protected:
         ASSERT_NE(stop_, nullptr);
     }
 
-    // A voice that holds every Speak with a text until Release.
-    void SlowVoice() {
+    // A voice that holds every Speak with a text until Release, or (slowStart) its search until
+    // then, as a slow SAPI does.
+    void SlowVoice(bool slowStart = false) {
         const std::wstring name = L"lintuvo-fake-voice-gate-" + std::to_wstring(::GetCurrentProcessId()) +
                                   L"-" + std::to_wstring(::GetTickCount64());
         gate_ = ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
         ASSERT_NE(gate_, nullptr);
-        ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_GATE", name.c_str());
+        ::SetEnvironmentVariableW(slowStart ? L"LINTUVO_FAKE_VOICE_START_GATE" : L"LINTUVO_FAKE_VOICE_GATE",
+                                  name.c_str());
     }
     void Release() { ::SetEvent(gate_); }
 
@@ -239,6 +243,33 @@ TEST_F(SapiVoiceModuleTest, SpeakAndStopReturnWhileTheVoiceIsBusy) {
     // Only the newest request was left waiting: the others had been replaced.
     EXPECT_EQ(WaitSpoken(2),
               (std::vector<std::string>{kSpeakFlags + Units(L"一"), kSpeakFlags + Units(L"四")}));
+}
+
+TEST_F(SapiVoiceModuleTest, EntriesReturnWhileTheVoiceIsStillBeingFound) {
+    SlowVoice(/*slowStart=*/true);
+    Load();
+    speak_("1");
+    ASSERT_TRUE(WaitUntil([&] { return Lines().size() == 1; })); // "apartment mta"; then held
+    for (int i = 0; i < 5; ++i) {
+        stop_();
+        speak_("2");
+    }
+    EXPECT_EQ(Lines().size(), 1u) << "the search is still held";
+    Release();
+    EXPECT_EQ(WaitSpoken(1), (std::vector<std::string>{kSpeakFlags + Units(L"二")}));
+}
+
+TEST_F(SapiVoiceModuleTest, AVoiceWhoseSpeakFailsIsStillUsedAndStopped) {
+    // As under wine: every Speak returns E_NOTIMPL.
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_FAILS", L"1");
+    Load();
+    speak_("1");
+    ASSERT_EQ(WaitSpoken(1).size(), 1u);
+    stop_();
+    ASSERT_EQ(WaitSpoken(2).size(), 2u);
+    speak_("2");
+    EXPECT_EQ(WaitSpoken(3),
+              (std::vector<std::string>{kSpeakFlags + Units(L"一"), kPurge, kSpeakFlags + Units(L"二")}));
 }
 
 TEST_F(SapiVoiceModuleTest, UnloadsWhileSpeaking) {
