@@ -22,7 +22,8 @@ public:
     void Add(double micros) { micros_.push_back(micros); }
     double Quantile(double q) {
         std::sort(micros_.begin(), micros_.end());
-        const auto rank = static_cast<std::size_t>(q * static_cast<double>(micros_.size() - 1) + 0.5);
+        const auto rank =
+            static_cast<std::size_t>(q * static_cast<double>(micros_.size() - 1) + 0.5);
         return micros_[rank];
     }
     void PrintRow(const char* what) {
@@ -108,13 +109,15 @@ int main(int argc, char** argv) {
     const int calls = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2000;
     std::printf("| %-40s | %5s | %8s | %8s | %8s | %8s |\n", "entry (microseconds)", "n", "median",
                 "p90", "p99", "max");
-    std::printf("|------------------------------------------|-------|----------|----------|----------|----------|\n");
+    std::printf("|------------------------------------------|-------|----------|----------|--------"
+                "--|----------|\n");
 
     ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_TOKENS", L"404");
     Measure("fake voice", argv[1], calls);
 
     // A voice that holds its first text for the whole run: every call meets a busy thread.
-    const std::wstring gateName = L"lintuvo-sapi-bench-gate-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring gateName =
+        L"lintuvo-sapi-bench-gate-" + std::to_wstring(::GetCurrentProcessId());
     HANDLE gate = ::CreateEventW(nullptr, TRUE, FALSE, gateName.c_str());
     ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_GATE", gateName.c_str());
     Measure("fake voice, busy", argv[1], calls, gate);

@@ -13,11 +13,9 @@ namespace {
 struct TRelease {
     void operator()(IUnknown* object) const { object->Release(); }
 };
-template <class T>
-using TComOwner = std::unique_ptr<T, TRelease>;
+template <class T> using TComOwner = std::unique_ptr<T, TRelease>;
 
-template <class T>
-TComOwner<T> Create(REFCLSID classId) {
+template <class T> TComOwner<T> Create(REFCLSID classId) {
     T* object = nullptr;
     if (FAILED(::CoCreateInstance(classId, nullptr, CLSCTX_ALL, __uuidof(T),
                                   reinterpret_cast<void**>(&object))))

@@ -63,7 +63,8 @@ const char* Apartment() {
 
 class TFakeVoice final : public TVoice {
 public:
-    TFakeVoice(std::optional<std::wstring> gate, bool fails) : gate_(std::move(gate)), fails_(fails) {}
+    TFakeVoice(std::optional<std::wstring> gate, bool fails)
+        : gate_(std::move(gate)), fails_(fails) {}
     ~TFakeVoice() override { Append("release"); }
 
     long Speak(const wchar_t* text, unsigned long flags) override {
@@ -96,11 +97,12 @@ std::unique_ptr<TVoice> MakeVoice() {
     WaitFor(Environment(L"LINTUVO_FAKE_VOICE_START_GATE"));
     const auto gate = Environment(L"LINTUVO_FAKE_VOICE_GATE");
     const bool fails = Environment(L"LINTUVO_FAKE_VOICE_FAILS").has_value();
-    TFakeVoiceTokens tokens(ParseTokenLanguages(Environment(L"LINTUVO_FAKE_VOICE_TOKENS").value_or(L"404")),
-                            [&](std::size_t index) -> std::unique_ptr<TVoice> {
-                                Append("open " + std::to_string(index));
-                                return std::make_unique<TFakeVoice>(gate, fails);
-                            });
+    TFakeVoiceTokens tokens(
+        ParseTokenLanguages(Environment(L"LINTUVO_FAKE_VOICE_TOKENS").value_or(L"404")),
+        [&](std::size_t index) -> std::unique_ptr<TVoice> {
+            Append("open " + std::to_string(index));
+            return std::make_unique<TFakeVoice>(gate, fails);
+        });
     struct TLoggedTokens final : TVoiceTokens {
         explicit TLoggedTokens(TVoiceTokens& tokens) : tokens_(tokens) {}
         std::unique_ptr<TVoice> OpenFirst(const wchar_t* attributes) override {

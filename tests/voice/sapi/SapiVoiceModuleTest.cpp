@@ -80,11 +80,13 @@ protected:
     // A voice that holds every Speak with a text until Release, or (slowStart) its search until
     // then, as a slow SAPI does.
     void SlowVoice(bool slowStart = false) {
-        const std::wstring name = L"lintuvo-fake-voice-gate-" + std::to_wstring(::GetCurrentProcessId()) +
-                                  L"-" + std::to_wstring(::GetTickCount64());
+        const std::wstring name = L"lintuvo-fake-voice-gate-" +
+                                  std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(::GetTickCount64());
         gate_ = ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
         ASSERT_NE(gate_, nullptr);
-        ::SetEnvironmentVariableW(slowStart ? L"LINTUVO_FAKE_VOICE_START_GATE" : L"LINTUVO_FAKE_VOICE_GATE",
+        ::SetEnvironmentVariableW(slowStart ? L"LINTUVO_FAKE_VOICE_START_GATE"
+                                            : L"LINTUVO_FAKE_VOICE_GATE",
                                   name.c_str());
     }
     void Release() { ::SetEvent(gate_); }
@@ -135,7 +137,8 @@ TEST_F(SapiVoiceModuleTest, ReadingsReachTheVoiceAsChineseTextWithTheFlags) {
     const struct {
         int number;
         const wchar_t* text;
-    } rows[] = {{0, L"零"}, {7, L"七"}, {10, L"十"}, {21, L"二十一"}, {99, L"九十九"}, {100, L"一百"}};
+    } rows[] = {{0, L"零"},      {7, L"七"},      {10, L"十"},
+                {21, L"二十一"}, {99, L"九十九"}, {100, L"一百"}};
     std::size_t count = 0;
     for (const auto& row : rows) {
         // As the program speaks: stop, then the text. One at a time, since only the newest
@@ -268,8 +271,8 @@ TEST_F(SapiVoiceModuleTest, AVoiceWhoseSpeakFailsIsStillUsedAndStopped) {
     stop_();
     ASSERT_EQ(WaitSpoken(2).size(), 2u);
     speak_("2");
-    EXPECT_EQ(WaitSpoken(3),
-              (std::vector<std::string>{kSpeakFlags + Units(L"一"), kPurge, kSpeakFlags + Units(L"二")}));
+    EXPECT_EQ(WaitSpoken(3), (std::vector<std::string>{kSpeakFlags + Units(L"一"), kPurge,
+                                                       kSpeakFlags + Units(L"二")}));
 }
 
 TEST_F(SapiVoiceModuleTest, UnloadsWhileSpeaking) {

@@ -20,16 +20,16 @@ TEST_P(SpokenReadingTest, DigitsBecomeChineseNumerals) {
     EXPECT_EQ(SpokenText(NumberReading(row.number).c_str()), std::wstring(row.spoken));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, SpokenReadingTest,
-                         ::testing::Values(TReadingCase{0, L"零"}, TReadingCase{1, L"一"},
-                                           TReadingCase{7, L"七"}, TReadingCase{10, L"十"},
-                                           TReadingCase{11, L"十一"}, TReadingCase{19, L"十九"},
-                                           TReadingCase{20, L"二十"}, TReadingCase{21, L"二十一"},
-                                           TReadingCase{42, L"四十二"}, TReadingCase{90, L"九十"},
-                                           TReadingCase{99, L"九十九"},
-                                           // yì bǎi: the voice's tone rule for 一 needs the character.
-                                           TReadingCase{100, L"一百"}, TReadingCase{199, L"一百"},
-                                           TReadingCase{250, L"兩百"}, TReadingCase{403, L"四百"}));
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SpokenReadingTest,
+    ::testing::Values(TReadingCase{0, L"零"}, TReadingCase{1, L"一"}, TReadingCase{7, L"七"},
+                      TReadingCase{10, L"十"}, TReadingCase{11, L"十一"}, TReadingCase{19, L"十九"},
+                      TReadingCase{20, L"二十"}, TReadingCase{21, L"二十一"},
+                      TReadingCase{42, L"四十二"}, TReadingCase{90, L"九十"},
+                      TReadingCase{99, L"九十九"},
+                      // yì bǎi: the voice's tone rule for 一 needs the character.
+                      TReadingCase{100, L"一百"}, TReadingCase{199, L"一百"},
+                      TReadingCase{250, L"兩百"}, TReadingCase{403, L"四百"}));
 
 TEST(SpokenTextTest, EveryCountedNumberIsAllChineseCharacters) {
     for (int n = 0; n <= 100; ++n) {

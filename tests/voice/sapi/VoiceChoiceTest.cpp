@@ -24,9 +24,8 @@ class VoiceChoiceTest : public ::testing::TestWithParam<TChoiceCase> {};
 
 TEST_P(VoiceChoiceTest, ChoosesByLanguage) {
     const auto& row = GetParam();
-    TFakeVoiceTokens tokens(ParseTokenLanguages(row.tokens), [](std::size_t index) {
-        return std::make_unique<TTokenVoice>(index);
-    });
+    TFakeVoiceTokens tokens(ParseTokenLanguages(row.tokens),
+                            [](std::size_t index) { return std::make_unique<TTokenVoice>(index); });
     const auto voice = ChooseVoice(tokens);
     if (row.chosen < 0) {
         EXPECT_EQ(voice, nullptr);
@@ -40,15 +39,15 @@ TEST_P(VoiceChoiceTest, ChoosesByLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, VoiceChoiceTest,
-    ::testing::Values(TChoiceCase{L"404", 0},                  // Taiwan
-                      TChoiceCase{L"409,804,C04,404", 3},      // Taiwan before all others
-                      TChoiceCase{L"409,804,c04", 2},          // then Hong Kong
-                      TChoiceCase{L"409,804", 1},              // then the PRC
-                      TChoiceCase{L"804,804", 0},              // the first of a language
-                      TChoiceCase{L"409;404", 0},              // one of a token's languages
-                      TChoiceCase{L"409,411,809", -1},         // no Chinese voice: silence
-                      TChoiceCase{L"4040,40", -1},             // near misses are other languages
-                      TChoiceCase{L"", -1}));                  // no voice at all
+    ::testing::Values(TChoiceCase{L"404", 0},             // Taiwan
+                      TChoiceCase{L"409,804,C04,404", 3}, // Taiwan before all others
+                      TChoiceCase{L"409,804,c04", 2},     // then Hong Kong
+                      TChoiceCase{L"409,804", 1},         // then the PRC
+                      TChoiceCase{L"804,804", 0},         // the first of a language
+                      TChoiceCase{L"409;404", 0},         // one of a token's languages
+                      TChoiceCase{L"409,411,809", -1},    // no Chinese voice: silence
+                      TChoiceCase{L"4040,40", -1},        // near misses are other languages
+                      TChoiceCase{L"", -1}));             // no voice at all
 
 } // namespace
 
@@ -75,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TLanguageCase{L"c04", L"Language=C04", true},
                       TLanguageCase{L"409;804", L"Language=804", true},
                       TLanguageCase{L"409", L"Language=404", false},
-                      TLanguageCase{L"", L"Language=404", false},      // no Language attribute
+                      TLanguageCase{L"", L"Language=404", false}, // no Language attribute
                       TLanguageCase{L"4040", L"Language=404", false},
-                      TLanguageCase{L"404x", L"Language=404", false},  // not a language id
+                      TLanguageCase{L"404x", L"Language=404", false}, // not a language id
                       TLanguageCase{L";", L"Language=0", false},
-                      TLanguageCase{L"409", L"", true}));             // no language required
+                      TLanguageCase{L"409", L"", true})); // no language required
 
 } // namespace
