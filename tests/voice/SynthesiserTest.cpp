@@ -25,11 +25,18 @@ double Level(const std::vector<std::int16_t>& samples) {
     return samples.empty() ? 0 : std::sqrt(sum / samples.size()) / 32768;
 }
 
-std::vector<std::int16_t> SynthesiseCp950(const std::string& cp950) {
-    return SynthesiseToMemory(Cp950ToUtf8(cp950).value());
-}
+class SynthesiserTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(synthesiser.Open()); }
 
-TEST(SynthesiserTest, ReadingsAndTheWelcomeAreSpeechOfPlausibleLength) {
+    std::vector<std::int16_t> SynthesiseCp950(const std::string& cp950) {
+        return synthesiser.ToMemory(Cp950ToUtf8(cp950).value());
+    }
+
+    TSynthesiser synthesiser;
+};
+
+TEST_F(SynthesiserTest, ReadingsAndTheWelcomeAreSpeechOfPlausibleLength) {
     const std::string welcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
     const struct {
         std::string cp950;
@@ -54,7 +61,7 @@ TEST(SynthesiserTest, ReadingsAndTheWelcomeAreSpeechOfPlausibleLength) {
     }
 }
 
-TEST(SynthesiserTest, EveryReadingIsSpokenWithinOneCount) {
+TEST_F(SynthesiserTest, EveryReadingIsSpokenWithinOneCount) {
     for (int n = 0; n <= 100; ++n) {
         const std::vector<std::int16_t> samples = SynthesiseCp950(NumberReading(n));
         EXPECT_GT(Seconds(samples), 0.2) << n;
@@ -62,21 +69,21 @@ TEST(SynthesiserTest, EveryReadingIsSpokenWithinOneCount) {
     }
 }
 
-TEST(SynthesiserTest, TheCharactersAreReadNotSkipped) {
+TEST_F(SynthesiserTest, TheCharactersAreReadNotSkipped) {
     // 十 and 百 add a syllable each to the digit they follow.
     const double one = Seconds(SynthesiseCp950("1"));
     EXPECT_GT(Seconds(SynthesiseCp950(NumberReading(100))), one + 0.1);
     EXPECT_GT(Seconds(SynthesiseCp950("1" + std::string(kTen))), one + 0.1);
 }
 
-TEST(SynthesiserTest, TheSinkCanEndTheSynthesis) {
+TEST_F(SynthesiserTest, TheSinkCanEndTheSynthesis) {
     int pieces = 0;
-    EXPECT_FALSE(Synthesise("歡迎使用數字教學", [&pieces](std::span<const std::int16_t>) {
+    EXPECT_FALSE(synthesiser.Synthesise("歡迎使用數字教學", [&pieces](std::span<const std::int16_t>) {
         ++pieces;
         return false;
     }));
     EXPECT_EQ(pieces, 1);
-    EXPECT_TRUE(Synthesise("1", [](std::span<const std::int16_t>) { return true; }));
+    EXPECT_TRUE(synthesiser.Synthesise("1", [](std::span<const std::int16_t>) { return true; }));
 }
 
 } // namespace
