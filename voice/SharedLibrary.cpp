@@ -3,9 +3,9 @@
 
 #include <dlfcn.h>
 
-bool TSharedLibrary::Open(const char* soname) {
+bool TSharedLibrary::Open(const char* soname, bool resident) {
     if (handle_ == nullptr)
-        handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL | (resident ? RTLD_NODELETE : 0));
     return handle_ != nullptr;
 }
 

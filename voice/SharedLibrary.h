@@ -11,8 +11,9 @@ public:
     TSharedLibrary& operator=(const TSharedLibrary&) = delete;
     ~TSharedLibrary() { Close(); }
 
-    // False when it does not load; true at once when already open.
-    bool Open(const char* soname);
+    // False when it does not load; true at once when already open. A resident library stays in
+    // the process after Close, to the process's end.
+    bool Open(const char* soname, bool resident = false);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     // Whether a library of that name was in the process already, brought in by someone else.

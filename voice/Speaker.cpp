@@ -8,7 +8,8 @@
 // does no loader work: the text is converted on the caller's thread, espeak-ng synthesises from
 // data already loaded, and ALSA writes to an open device. Whatever the thread brought in is
 // released by the destructor after the join, on the unloading thread, which may take the loader
-// lock again (it is recursive) while the thread is gone.
+// lock again (it is recursive) while the thread is gone; espeak-ng itself stays loaded (see
+// voice/Synthesiser.cpp).
 #include "voice/Speaker.h"
 
 #include "platform/sysutils/Cp950.h"
@@ -85,9 +86,6 @@ void TSpeaker::Run() {
         Read(text, generation);
         lock.lock();
     }
-    lock.unlock();
-    // espeak-ng's memory goes with the thread that used it; this is no loader work.
-    synthesiser_.Close();
 }
 
 bool TSpeaker::StartedUp() {

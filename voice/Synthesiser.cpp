@@ -1,5 +1,12 @@
-// espeak-ng in its synchronous mode (no thread and no audio device of its own), reached through
-// functions looked up in its library at run time.
+// espeak-ng in its synchronous mode (no audio device of its own), reached through functions
+// looked up in its library at run time.
+//
+// espeak-ng 1.51 cannot be released and set up again within one load of its library (the second
+// espeak_Terminate waits forever for its queue thread), and its release leaves the second
+// language's dictionary (used for Latin words), the voice list and an audio object allocated; an
+// unload would then orphan about 185 KB. So its library stays loaded once brought in, and it is
+// set up once in the process: what it keeps stays reachable from its own globals, and a voice
+// module loaded again finds it ready.
 #include "voice/Synthesiser.h"
 
 #include "voice/SpokenText.h"
@@ -36,8 +43,7 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
     return 0;
 }
 
-// espeak-ng's functions and its one global state: every open synthesiser resolves the same
-// functions, and the last one to close releases the state.
+// espeak-ng's functions, and the turns taken at its one global state.
 struct TEspeak {
     decltype(&espeak_Initialize) Initialize = nullptr;
     decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
@@ -45,10 +51,9 @@ struct TEspeak {
     decltype(&espeak_SetParameter) SetParameter = nullptr;
     decltype(&espeak_Synth) Synth = nullptr;
     decltype(&espeak_TextToPhonemes) TextToPhonemes = nullptr;
-    decltype(&espeak_Terminate) Terminate = nullptr;
+    decltype(&espeak_Info) Info = nullptr;
 
     std::mutex Mutex;
-    int OpenCount = 0;
 
     bool Resolve(const TSharedLibrary& library) {
         return library.Resolve(Initialize, "espeak_Initialize") &&
@@ -57,7 +62,14 @@ struct TEspeak {
                library.Resolve(SetParameter, "espeak_SetParameter") &&
                library.Resolve(Synth, "espeak_Synth") &&
                library.Resolve(TextToPhonemes, "espeak_TextToPhonemes") &&
-               library.Resolve(Terminate, "espeak_Terminate");
+               library.Resolve(Info, "espeak_Info");
+    }
+
+    // Set up already, by this code or by an earlier load of it: its data folder is known.
+    bool SetUp() const {
+        const char* data = nullptr;
+        Info(&data);
+        return data != nullptr && *data != '\0';
     }
 };
 
@@ -65,45 +77,32 @@ TEspeak espeak;
 
 } // namespace
 
-TSynthesiser::~TSynthesiser() {
-    Close();
-}
-
 bool TSynthesiser::Open() {
     if (open_)
         return true;
-    if (unusable_ || !library_.Open(kLibrary))
+    if (unusable_ || !library_.Open(kLibrary, true))
         return false;
     std::lock_guard lock(espeak.Mutex);
-    if (espeak.OpenCount == 0) {
-        if (!espeak.Resolve(library_)) {
-            unusable_ = true;
-            return false;
-        }
-        // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
-        const bool ready = espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds,
-                                             nullptr, espeakINITIALIZE_DONT_EXIT) == kSampleRate &&
-                           (espeak.SetSynthCallback(&OnSamples),
-                            espeak.SetVoiceByName(kVoice) == EE_OK) &&
-                           espeak.SetParameter(espeakRATE, kWordsPerMinute, 0) == EE_OK;
-        if (!ready) {
-            espeak.Terminate();
-            unusable_ = true;
-            return false;
-        }
+    if (!espeak.Resolve(library_)) {
+        unusable_ = true;
+        return false;
     }
-    ++espeak.OpenCount;
+    // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
+    if (!espeak.SetUp() &&
+        espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
+                          espeakINITIALIZE_DONT_EXIT) != kSampleRate) {
+        unusable_ = true;
+        return false;
+    }
+    // Set each time: a callback set by an earlier load of this code pointed into it.
+    espeak.SetSynthCallback(&OnSamples);
+    if (espeak.SetVoiceByName(kVoice) != EE_OK ||
+        espeak.SetParameter(espeakRATE, kWordsPerMinute, 0) != EE_OK) {
+        unusable_ = true;
+        return false;
+    }
     open_ = true;
     return true;
-}
-
-void TSynthesiser::Close() {
-    if (!open_)
-        return;
-    open_ = false;
-    std::lock_guard lock(espeak.Mutex);
-    if (--espeak.OpenCount == 0)
-        espeak.Terminate();
 }
 
 bool TSynthesiser::Synthesise(std::string_view utf8, const TSampleSink& sink) {

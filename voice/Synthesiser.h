@@ -1,5 +1,6 @@
 // Mandarin speech synthesised by espeak-ng into memory, in the caller's thread. espeak-ng is
-// brought into the process by Open, not when this code is loaded.
+// brought into the process by the first Open, not when this code is loaded, and then stays: it
+// cannot be set up again once released, and keeps memory its release does not free.
 #pragma once
 
 #include "voice/SharedLibrary.h"
@@ -22,15 +23,12 @@ public:
     TSynthesiser() = default;
     TSynthesiser(const TSynthesiser&) = delete;
     TSynthesiser& operator=(const TSynthesiser&) = delete;
-    // Closes, then lets go of espeak-ng's library (work of the dynamic loader).
-    ~TSynthesiser();
+    ~TSynthesiser() = default;
 
-    // Loads espeak-ng and sets its Mandarin voice up: work of the dynamic loader. True at once
-    // when open already; false when espeak-ng is missing or unusable (a missing library may
-    // turn up later, so a later Open tries again).
+    // Loads espeak-ng, sets it up once in the process and chooses its Mandarin voice: work of
+    // the dynamic loader. True at once when open already; false when espeak-ng is missing or
+    // unusable (a missing library may turn up later, so a later Open tries again).
     bool Open();
-    // Releases espeak-ng's memory once no synthesiser in the process is open; no loader work.
-    void Close();
 
     // Synthesises a UTF-8 text, handing its samples to `sink`. False when the synthesis was
     // ended by the sink or the synthesiser is not open (then nothing was handed over).

@@ -1,5 +1,5 @@
 // The built voice module loaded as the program loads it: loading it brings in neither espeak-ng
-// nor ALSA, its entries return at once with sound and without, and it unloads cleanly while
+// nor ALSA (the first speak does), its entries return at once with sound and without, and it unloads cleanly while
 // idle, while speaking and while its thread is still bringing espeak-ng and ALSA in.
 #include "speech/SpeechModule.h"
 
@@ -40,6 +40,27 @@ template <class TAction> steady_clock::duration TimeOf(TAction action) {
     return steady_clock::now() - start;
 }
 
+// First in this file: espeak-ng stays in the process once brought in, and ALSA with it.
+// This test runs with an ALSA configuration that has no device.
+TEST(VoiceModuleTest, EspeakAndAlsaComeInOnTheFirstSpeakNotWithTheLoad) {
+    if (InProcess("libespeak-ng.so.1"))
+        GTEST_SKIP() << "espeak-ng was brought in by a test before this one";
+    ASSERT_FALSE(InProcess("libasound.so.2"));
+    SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
+    TSpeechModule module;
+    module.Load();
+    ASSERT_TRUE(module.IsLoaded());
+    module.Stop();
+    EXPECT_FALSE(InProcess("libespeak-ng.so.1"));
+    EXPECT_FALSE(InProcess("libasound.so.2"));
+
+    module.Speak(NumberReading(21));
+    EXPECT_TRUE(WaitFor([] { return InProcess("libespeak-ng.so.1") && InProcess("libasound.so.2"); }));
+    module.Unload();
+    // espeak-ng stays, set up for the next load, and ALSA with it (its audio library needs it).
+    EXPECT_TRUE(InProcess("libespeak-ng.so.1"));
+}
+
 // This test runs with an ALSA configuration that has no device.
 TEST(VoiceModuleTest, WithoutSoundBothEntriesReturnPromptly) {
     SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
@@ -76,25 +97,6 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
     TSpeechModule untouched;
     untouched.Load();
     untouched.Unload();
-}
-
-// This test runs with an ALSA configuration that has no device.
-TEST(VoiceModuleTest, EspeakAndAlsaComeInOnTheFirstSpeakAndGoWithTheUnload) {
-    ASSERT_FALSE(InProcess("libespeak-ng.so.1"));
-    ASSERT_FALSE(InProcess("libasound.so.2"));
-    SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
-    TSpeechModule module;
-    module.Load();
-    ASSERT_TRUE(module.IsLoaded());
-    module.Stop();
-    EXPECT_FALSE(InProcess("libespeak-ng.so.1"));
-    EXPECT_FALSE(InProcess("libasound.so.2"));
-
-    module.Speak(NumberReading(21));
-    EXPECT_TRUE(WaitFor([] { return InProcess("libespeak-ng.so.1") && InProcess("libasound.so.2"); }));
-    module.Unload();
-    EXPECT_FALSE(InProcess("libespeak-ng.so.1"));
-    EXPECT_FALSE(InProcess("libasound.so.2"));
 }
 
 // The unload comes while the module's thread may still be inside the dynamic loader, bringing
