@@ -44,19 +44,17 @@ struct TAlsaOutput::TAlsa {
             OwnsConfiguration = !TSharedLibrary::IsInProcess(kLibrary);
         if (!Library.Open(kLibrary))
             return false;
-        Usable = Library.Resolve(ErrorSetHandler, "snd_lib_error_set_handler") &&
-                 Library.Resolve(Open, "snd_pcm_open") &&
-                 Library.Resolve(Nonblock, "snd_pcm_nonblock") &&
-                 Library.Resolve(SetParams, "snd_pcm_set_params") &&
-                 Library.Resolve(Close, "snd_pcm_close") &&
-                 Library.Resolve(Writei, "snd_pcm_writei") &&
-                 Library.Resolve(Recover, "snd_pcm_recover") &&
-                 Library.Resolve(State, "snd_pcm_state") &&
-                 Library.Resolve(Start, "snd_pcm_start") &&
-                 Library.Resolve(Delay, "snd_pcm_delay") &&
-                 Library.Resolve(Drop, "snd_pcm_drop") &&
-                 Library.Resolve(Prepare, "snd_pcm_prepare") &&
-                 Library.Resolve(FreeConfiguration, "snd_config_update_free_global");
+        Usable =
+            Library.Resolve(ErrorSetHandler, "snd_lib_error_set_handler") &&
+            Library.Resolve(Open, "snd_pcm_open") &&
+            Library.Resolve(Nonblock, "snd_pcm_nonblock") &&
+            Library.Resolve(SetParams, "snd_pcm_set_params") &&
+            Library.Resolve(Close, "snd_pcm_close") && Library.Resolve(Writei, "snd_pcm_writei") &&
+            Library.Resolve(Recover, "snd_pcm_recover") &&
+            Library.Resolve(State, "snd_pcm_state") && Library.Resolve(Start, "snd_pcm_start") &&
+            Library.Resolve(Delay, "snd_pcm_delay") && Library.Resolve(Drop, "snd_pcm_drop") &&
+            Library.Resolve(Prepare, "snd_pcm_prepare") &&
+            Library.Resolve(FreeConfiguration, "snd_config_update_free_global");
         return Usable;
     }
 };

@@ -88,9 +88,8 @@ bool TSynthesiser::Open() {
         return false;
     }
     // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
-    if (!espeak.SetUp() &&
-        espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
-                          espeakINITIALIZE_DONT_EXIT) != kSampleRate) {
+    if (!espeak.SetUp() && espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
+                                             espeakINITIALIZE_DONT_EXIT) != kSampleRate) {
         unusable_ = true;
         return false;
     }

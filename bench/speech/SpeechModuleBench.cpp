@@ -49,13 +49,13 @@ int main(int argc, char** argv) {
         return FirstOfProcess(texts[1]);
 
     TTimings processLoad, processSpeak, processUnload;
-    const std::string child = std::filesystem::read_symlink("/proc/self/exe").string() +
-                              " --first-of-process";
+    const std::string child =
+        std::filesystem::read_symlink("/proc/self/exe").string() + " --first-of-process";
     for (int i = 0; i < 30; ++i) {
         FILE* pipe = popen(child.c_str(), "r");
         double load = 0, speak = 0, unload = 0;
-        const bool read = pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf", &load, &speak,
-                                                          &unload) == 3;
+        const bool read =
+            pipe != nullptr && std::fscanf(pipe, "%lf %lf %lf", &load, &speak, &unload) == 3;
         if (pipe == nullptr || pclose(pipe) != 0 || !read) {
             std::fprintf(stderr, "the voice module did not load from %s\n", LINTUVO_VOICE_DRIVE_C);
             return 1;

@@ -1,6 +1,7 @@
 // The built voice module loaded as the program loads it: loading it brings in neither espeak-ng
-// nor ALSA (the first speak does), its entries return at once with sound and without, and it unloads cleanly while
-// idle, while speaking and while its thread is still bringing espeak-ng and ALSA in.
+// nor ALSA (the first speak does), its entries return at once with sound and without, and it
+// unloads cleanly while idle, while speaking and while its thread is still bringing espeak-ng and
+// ALSA in.
 #include "speech/SpeechModule.h"
 
 #include "core/NumberReading.h"
@@ -55,7 +56,8 @@ TEST(VoiceModuleTest, EspeakAndAlsaComeInOnTheFirstSpeakNotWithTheLoad) {
     EXPECT_FALSE(InProcess("libasound.so.2"));
 
     module.Speak(NumberReading(21));
-    EXPECT_TRUE(WaitFor([] { return InProcess("libespeak-ng.so.1") && InProcess("libasound.so.2"); }));
+    EXPECT_TRUE(
+        WaitFor([] { return InProcess("libespeak-ng.so.1") && InProcess("libasound.so.2"); }));
     module.Unload();
     // espeak-ng stays, set up for the next load, and ALSA with it (its audio library needs it).
     EXPECT_TRUE(InProcess("libespeak-ng.so.1"));
