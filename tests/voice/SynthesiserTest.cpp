@@ -1,5 +1,6 @@
 // espeak-ng's Mandarin voice in memory: the readings and the welcome sentence are real speech of
-// a plausible length, and a reading fits within one count.
+// a plausible length, a reading fits within one count, and the readings carry the tones a child
+// hears.
 #include "voice/Synthesiser.h"
 
 #include "core/NumberReading.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -78,12 +80,44 @@ TEST_F(SynthesiserTest, TheCharactersAreReadNotSkipped) {
 
 TEST_F(SynthesiserTest, TheSinkCanEndTheSynthesis) {
     int pieces = 0;
-    EXPECT_FALSE(synthesiser.Synthesise("歡迎使用數字教學", [&pieces](std::span<const std::int16_t>) {
-        ++pieces;
-        return false;
-    }));
+    EXPECT_FALSE(
+        synthesiser.Synthesise("歡迎使用數字教學", [&pieces](std::span<const std::int16_t>) {
+            ++pieces;
+            return false;
+        }));
     EXPECT_EQ(pieces, 1);
     EXPECT_TRUE(synthesiser.Synthesise("1", [](std::span<const std::int16_t>) { return true; }));
+}
+
+// By espeak-ng's phoneme mnemonics, whose numbers are the tones' pitch contours: 55 first tone,
+// 35 second, 214 third, 51 fourth.
+TEST_F(SynthesiserTest, OneHundredIsSaidYiBaiWithTheFourthTone) {
+    const struct {
+        int n;
+        const char* phonemes;
+    } rows[] = {
+        {100, "j'i51_| p'ai214_|"},        // yì bǎi
+        {1, "j'i55_|"},                    // yī
+        {11, "s.'i.35_| j'i55_|"},         // shí yī
+        {21, "'@r51_| s.'i.35_| j'i55_|"}, // èr shí yī
+        {10, "s.'i.35_|"},                 // shí
+        {0, "l'i35N_|"},                   // líng
+    };
+    for (const auto& row : rows) {
+        const std::string utf8 = Cp950ToUtf8(NumberReading(row.n)).value();
+        EXPECT_EQ(synthesiser.Phonemes(utf8), row.phonemes) << row.n;
+    }
+}
+
+TEST_F(SynthesiserTest, OnlyOneHundredChangesTheToneOfOne) {
+    for (int n = 0; n <= 100; ++n) {
+        const std::string phonemes = synthesiser.Phonemes(Cp950ToUtf8(NumberReading(n)).value());
+        ASSERT_FALSE(phonemes.empty()) << n;
+        EXPECT_EQ(phonemes.find("j'i51") != std::string::npos, n == 100) << n << ": " << phonemes;
+        // The digit 1 elsewhere keeps its first tone.
+        const bool hasOne = n == 1 || (n > 10 && n < 100 && n % 10 == 1);
+        EXPECT_EQ(phonemes.find("j'i55") != std::string::npos, hasOne) << n << ": " << phonemes;
+    }
 }
 
 } // namespace
