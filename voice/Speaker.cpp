@@ -54,7 +54,12 @@ void TSpeaker::Stop() {
     std::unique_lock lock(mutex_);
     ++generation_;
     pending_.reset();
+    const bool startingUp = startingUp_;
+    lock.unlock();
     wake_.notify_all();
+    if (!startingUp)
+        return;
+    lock.lock();
     startedUp_.wait(lock, [this] { return !startingUp_; });
 }
 
