@@ -1,10 +1,14 @@
-// ALSA playback with a short buffer, so that dropping it silences the voice at once.
+// ALSA playback with a short buffer, so that dropping it silences the voice at once. ALSA's
+// functions are looked up in its library at run time.
 #include "voice/AlsaOutput.h"
+
+#include "voice/SharedLibrary.h"
 
 #include <alsa/asoundlib.h>
 
 namespace {
 
+constexpr char kLibrary[] = "libasound.so.2";
 constexpr unsigned kLatencyMicroseconds = 60000;
 
 // A machine without sound has nothing to say about it: the voice just stays silent.
@@ -12,33 +16,83 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
+struct TAlsaOutput::TAlsa {
+    TSharedLibrary Library;
+    // ALSA's global configuration is freed at the end only when nobody else in the process
+    // was using ALSA before it was brought in here.
+    bool OwnsConfiguration = false;
+    bool Usable = false;
+
+    decltype(&snd_lib_error_set_handler) ErrorSetHandler = nullptr;
+    decltype(&snd_pcm_open) Open = nullptr;
+    decltype(&snd_pcm_nonblock) Nonblock = nullptr;
+    decltype(&snd_pcm_set_params) SetParams = nullptr;
+    decltype(&snd_pcm_close) Close = nullptr;
+    decltype(&snd_pcm_writei) Writei = nullptr;
+    decltype(&snd_pcm_recover) Recover = nullptr;
+    decltype(&snd_pcm_state) State = nullptr;
+    decltype(&snd_pcm_start) Start = nullptr;
+    decltype(&snd_pcm_delay) Delay = nullptr;
+    decltype(&snd_pcm_drop) Drop = nullptr;
+    decltype(&snd_pcm_prepare) Prepare = nullptr;
+    decltype(&snd_config_update_free_global) FreeConfiguration = nullptr;
+
+    bool Load() {
+        if (Usable)
+            return true;
+        if (!Library.IsOpen())
+            OwnsConfiguration = !TSharedLibrary::IsInProcess(kLibrary);
+        if (!Library.Open(kLibrary))
+            return false;
+        Usable =
+            Library.Resolve(ErrorSetHandler, "snd_lib_error_set_handler") &&
+            Library.Resolve(Open, "snd_pcm_open") &&
+            Library.Resolve(Nonblock, "snd_pcm_nonblock") &&
+            Library.Resolve(SetParams, "snd_pcm_set_params") &&
+            Library.Resolve(Close, "snd_pcm_close") && Library.Resolve(Writei, "snd_pcm_writei") &&
+            Library.Resolve(Recover, "snd_pcm_recover") &&
+            Library.Resolve(State, "snd_pcm_state") && Library.Resolve(Start, "snd_pcm_start") &&
+            Library.Resolve(Delay, "snd_pcm_delay") && Library.Resolve(Drop, "snd_pcm_drop") &&
+            Library.Resolve(Prepare, "snd_pcm_prepare") &&
+            Library.Resolve(FreeConfiguration, "snd_config_update_free_global");
+        return Usable;
+    }
+};
+
+TAlsaOutput::TAlsaOutput() : alsa_(std::make_unique<TAlsa>()) {}
+
 TAlsaOutput::~TAlsaOutput() {
     if (pcm_ != nullptr) {
-        snd_pcm_drop(pcm_);
-        snd_pcm_close(pcm_);
+        alsa_->Drop(pcm_);
+        alsa_->Close(pcm_);
     }
+    if (alsa_->Usable && alsa_->OwnsConfiguration)
+        alsa_->FreeConfiguration();
 }
 
 bool TAlsaOutput::Open(int sampleRate) {
     if (pcm_ != nullptr)
         return true;
-    snd_lib_error_set_handler(&Quiet);
+    if (!alsa_->Load())
+        return false;
+    TAlsa& alsa = *alsa_;
+    alsa.ErrorSetHandler(&Quiet);
     // Opened without blocking, so that a busy device fails at once instead of waiting.
-    int result = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    int result = alsa.Open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result == 0) {
-        result = snd_pcm_nonblock(pcm_, 0);
+        result = alsa.Nonblock(pcm_, 0);
         if (result == 0)
-            result = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                        static_cast<unsigned>(sampleRate), 1, kLatencyMicroseconds);
+            result = alsa.SetParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                    static_cast<unsigned>(sampleRate), 1, kLatencyMicroseconds);
         if (result != 0) {
-            snd_pcm_close(pcm_);
+            alsa.Close(pcm_);
             pcm_ = nullptr;
         }
     } else {
         pcm_ = nullptr;
     }
     // The handler lives in this library, which may be unloaded before ALSA is.
-    snd_lib_error_set_handler(nullptr);
+    alsa.ErrorSetHandler(nullptr);
     sampleRate_ = sampleRate;
     return pcm_ != nullptr;
 }
@@ -46,23 +100,24 @@ bool TAlsaOutput::Open(int sampleRate) {
 void TAlsaOutput::Write(std::span<const std::int16_t> samples) {
     if (pcm_ == nullptr)
         return;
+    TAlsa& alsa = *alsa_;
     while (!samples.empty()) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples.data(), samples.size());
+        snd_pcm_sframes_t written = alsa.Writei(pcm_, samples.data(), samples.size());
         if (written < 0)
-            written = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
+            written = alsa.Recover(pcm_, static_cast<int>(written), 1);
         if (written < 0)
             return;
         samples = samples.subspan(static_cast<std::size_t>(written));
     }
     // Playing starts with the first period, not once the whole buffer is full.
-    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
-        snd_pcm_start(pcm_);
+    if (alsa.State(pcm_) == SND_PCM_STATE_PREPARED)
+        alsa.Start(pcm_);
 }
 
 std::chrono::microseconds TAlsaOutput::Queued() {
     snd_pcm_sframes_t frames = 0;
-    if (pcm_ == nullptr || snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING ||
-        snd_pcm_delay(pcm_, &frames) != 0 || frames <= 0)
+    if (pcm_ == nullptr || alsa_->State(pcm_) != SND_PCM_STATE_RUNNING ||
+        alsa_->Delay(pcm_, &frames) != 0 || frames <= 0)
         return std::chrono::microseconds(0);
     return std::chrono::microseconds(frames * 1000000 / sampleRate_);
 }
@@ -70,6 +125,6 @@ std::chrono::microseconds TAlsaOutput::Queued() {
 void TAlsaOutput::Drop() {
     if (pcm_ == nullptr)
         return;
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa_->Drop(pcm_);
+    alsa_->Prepare(pcm_);
 }

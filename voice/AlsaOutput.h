@@ -1,15 +1,18 @@
-// Playing through ALSA's default device.
+// Playing through ALSA's default device, with ALSA's library brought in by Open.
 #pragma once
 
 #include "voice/AudioOutput.h"
+
+#include <memory>
 
 struct _snd_pcm;
 
 class TAlsaOutput : public TAudioOutput {
 public:
-    TAlsaOutput() = default;
+    TAlsaOutput();
     TAlsaOutput(const TAlsaOutput&) = delete;
     TAlsaOutput& operator=(const TAlsaOutput&) = delete;
+    // Closes the device and lets go of ALSA's library (work of the dynamic loader).
     ~TAlsaOutput() override;
 
     bool Open(int sampleRate) override;
@@ -18,6 +21,9 @@ public:
     void Drop() override;
 
 private:
+    struct TAlsa;
+
+    std::unique_ptr<TAlsa> alsa_;
     _snd_pcm* pcm_ = nullptr;
     int sampleRate_ = 0;
 };

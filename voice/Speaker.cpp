@@ -1,8 +1,18 @@
 // The speaker's thread and the hand-over to it.
+//
+// The library holding this code is unloaded by dlclose, which runs the destructor with glibc's
+// loader lock held; the destructor joins the thread. A thread inside the dynamic loader at that
+// moment (dlopen of espeak-ng or ALSA, ALSA loading its plugins, iconv loading a module) would
+// wait for that lock forever. So the thread does loader work only in a start-up, which happens
+// only on a Speak and which Stop waits out; the host always stops before it unloads. Reading
+// does no loader work: the text is converted on the caller's thread, espeak-ng synthesises from
+// data already loaded, and ALSA writes to an open device. Whatever the thread brought in is
+// released by the destructor after the join, on the unloading thread, which may take the loader
+// lock again (it is recursive) while the thread is gone; espeak-ng itself stays loaded (see
+// voice/Synthesiser.cpp).
 #include "voice/Speaker.h"
 
 #include "platform/sysutils/Cp950.h"
-#include "voice/Synthesiser.h"
 
 #include <algorithm>
 
@@ -14,7 +24,8 @@ constexpr auto kLongestWait = std::chrono::milliseconds(10);
 
 } // namespace
 
-TSpeaker::TSpeaker(std::unique_ptr<TAudioOutput> output) : output_(std::move(output)) {}
+TSpeaker::TSpeaker(std::unique_ptr<TAudioOutput> output, TClock clock)
+    : output_(std::move(output)), clock_(std::move(clock)), thread_(&TSpeaker::Run, this) {}
 
 TSpeaker::~TSpeaker() {
     {
@@ -23,25 +34,16 @@ TSpeaker::~TSpeaker() {
         ++generation_;
     }
     wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
 }
 
 void TSpeaker::Speak(std::string_view cp950) {
-    // Converted here, not on the speaker's thread: that thread must never be inside the dynamic
-    // loader (iconv may load a module) while the library holding it is being unloaded.
     std::optional<std::string> utf8 = Cp950ToUtf8(cp950);
     {
         std::lock_guard lock(mutex_);
         ++generation_;
         pending_.reset();
-        if (!opened_) {
-            // Opened here for the same reason; the open never waits for a busy device.
-            opened_ = true;
-            if (output_->Open(kSampleRate))
-                thread_ = std::thread(&TSpeaker::Run, this);
-        }
-        if (!thread_.joinable() || !utf8 || utf8->empty())
+        if (!utf8 || utf8->empty())
             return;
         pending_ = std::move(utf8);
     }
@@ -49,12 +51,16 @@ void TSpeaker::Speak(std::string_view cp950) {
 }
 
 void TSpeaker::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        ++generation_;
-        pending_.reset();
-    }
+    std::unique_lock lock(mutex_);
+    ++generation_;
+    pending_.reset();
+    const bool startingUp = startingUp_;
+    lock.unlock();
     wake_.notify_all();
+    if (!startingUp)
+        return;
+    lock.lock();
+    startedUp_.wait(lock, [this] { return !startingUp_; });
 }
 
 void TSpeaker::Run() {
@@ -62,18 +68,40 @@ void TSpeaker::Run() {
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
         if (quit_)
-            return;
+            break;
         const std::string text = std::move(*pending_);
         pending_.reset();
         const unsigned generation = generation_.load();
+        if (!(synthesiserOpen_ && outputOpen_)) {
+            const auto now = clock_();
+            if (lastStartUp_ && now - *lastStartUp_ < kRetryInterval)
+                continue;
+            lastStartUp_ = now;
+            startingUp_ = true;
+            lock.unlock();
+            const bool ready = StartedUp();
+            lock.lock();
+            startingUp_ = false;
+            startedUp_.notify_all();
+            // A text stopped or replaced during the start-up is not read.
+            if (!ready || quit_ || !Current(generation))
+                continue;
+        }
         lock.unlock();
         Read(text, generation);
         lock.lock();
     }
 }
 
+bool TSpeaker::StartedUp() {
+    // Only this thread changes these two, and only here.
+    synthesiserOpen_ = synthesiserOpen_ || synthesiser_.Open();
+    outputOpen_ = outputOpen_ || (synthesiserOpen_ && output_->Open(kSampleRate));
+    return synthesiserOpen_ && outputOpen_;
+}
+
 void TSpeaker::Read(const std::string& utf8, unsigned generation) {
-    Synthesise(utf8, [this, generation](std::span<const std::int16_t> samples) {
+    synthesiser_.Synthesise(utf8, [this, generation](std::span<const std::int16_t> samples) {
         while (!samples.empty()) {
             if (!Current(generation))
                 return false;

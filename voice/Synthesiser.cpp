@@ -1,13 +1,23 @@
-// espeak-ng in its synchronous mode: no thread and no audio device of its own.
+// espeak-ng in its synchronous mode (no audio device of its own), reached through functions
+// looked up in its library at run time.
+//
+// espeak-ng 1.51 cannot be released and set up again within one load of its library (the second
+// espeak_Terminate waits forever for its queue thread), and its release leaves the second
+// language's dictionary (used for Latin words), the voice list and an audio object allocated; an
+// unload would then orphan about 185 KB. So its library stays loaded once brought in, and it is
+// set up once in the process: what it keeps stays reachable from its own globals, and a voice
+// module loaded again finds it ready.
 #include "voice/Synthesiser.h"
+
+#include "voice/SpokenText.h"
 
 #include <espeak-ng/speak_lib.h>
 
 #include <mutex>
-#include <string>
 
 namespace {
 
+constexpr char kLibrary[] = "libespeak-ng.so.1";
 // The voice "cmn" misreads several characters (百 among them); the pinyin one reads them all.
 constexpr char kVoice[] = "cmn-latn-pinyin";
 constexpr int kWordsPerMinute = espeakRATE_NORMAL;
@@ -33,62 +43,102 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
     return 0;
 }
 
-// espeak-ng keeps its state in globals: one synthesis at a time. Both live from load to unload,
-// so espeak-ng is released only after everything that speaks through it has gone.
-class TEspeak {
-public:
-    ~TEspeak() {
-        std::lock_guard lock(mutex_);
-        if (state_ == TState::Ready)
-            espeak_Terminate();
+// espeak-ng's functions, and the turns taken at its one global state.
+struct TEspeak {
+    decltype(&espeak_Initialize) Initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&espeak_SetParameter) SetParameter = nullptr;
+    decltype(&espeak_Synth) Synth = nullptr;
+    decltype(&espeak_TextToPhonemes) TextToPhonemes = nullptr;
+    decltype(&espeak_Info) Info = nullptr;
+
+    std::mutex Mutex;
+
+    bool Resolve(const TSharedLibrary& library) {
+        return library.Resolve(Initialize, "espeak_Initialize") &&
+               library.Resolve(SetSynthCallback, "espeak_SetSynthCallback") &&
+               library.Resolve(SetVoiceByName, "espeak_SetVoiceByName") &&
+               library.Resolve(SetParameter, "espeak_SetParameter") &&
+               library.Resolve(Synth, "espeak_Synth") &&
+               library.Resolve(TextToPhonemes, "espeak_TextToPhonemes") &&
+               library.Resolve(Info, "espeak_Info");
     }
 
-    std::mutex& Mutex() { return mutex_; }
-
-    // With the mutex held.
-    bool Ready() {
-        if (state_ == TState::Unknown)
-            state_ = SetUp() ? TState::Ready : TState::Failed;
-        return state_ == TState::Ready;
+    // Set up already, by this code or by an earlier load of it: its data folder is known.
+    bool SetUp() const {
+        const char* data = nullptr;
+        Info(&data);
+        return data != nullptr && *data != '\0';
     }
-
-private:
-    enum class TState { Unknown, Ready, Failed };
-
-    static bool SetUp() {
-        // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
-        if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
-                              espeakINITIALIZE_DONT_EXIT) != kSampleRate)
-            return false;
-        espeak_SetSynthCallback(&OnSamples);
-        return espeak_SetVoiceByName(kVoice) == EE_OK &&
-               espeak_SetParameter(espeakRATE, kWordsPerMinute, 0) == EE_OK;
-    }
-
-    std::mutex mutex_;
-    TState state_ = TState::Unknown;
 };
 
 TEspeak espeak;
 
 } // namespace
 
-bool Synthesise(std::string_view utf8, const TSampleSink& sink) {
-    std::lock_guard lock(espeak.Mutex());
-    if (!espeak.Ready())
+bool TSynthesiser::Open() {
+    if (open_)
+        return true;
+    if (unusable_ || !library_.Open(kLibrary, true))
         return false;
-    const std::string text(utf8);
+    std::lock_guard lock(espeak.Mutex);
+    if (!espeak.Resolve(library_)) {
+        unusable_ = true;
+        return false;
+    }
+    // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
+    if (!espeak.SetUp() && espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
+                                             espeakINITIALIZE_DONT_EXIT) != kSampleRate) {
+        unusable_ = true;
+        return false;
+    }
+    // Set each time: a callback set by an earlier load of this code pointed into it.
+    espeak.SetSynthCallback(&OnSamples);
+    if (espeak.SetVoiceByName(kVoice) != EE_OK ||
+        espeak.SetParameter(espeakRATE, kWordsPerMinute, 0) != EE_OK) {
+        unusable_ = true;
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool TSynthesiser::Synthesise(std::string_view utf8, const TSampleSink& sink) {
+    if (!open_)
+        return false;
+    std::lock_guard lock(espeak.Mutex);
+    const std::string text = SpokenText(utf8);
     TSynthesis synthesis{&sink, false};
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+    const espeak_ERROR result = espeak.Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
                                              espeakCHARS_UTF8, nullptr, &synthesis);
     return result == EE_OK && !synthesis.ended;
 }
 
-std::vector<std::int16_t> SynthesiseToMemory(std::string_view utf8) {
+std::vector<std::int16_t> TSynthesiser::ToMemory(std::string_view utf8) {
     std::vector<std::int16_t> all;
     Synthesise(utf8, [&all](std::span<const std::int16_t> samples) {
         all.insert(all.end(), samples.begin(), samples.end());
         return true;
     });
     return all;
+}
+
+std::string TSynthesiser::Phonemes(std::string_view utf8) {
+    std::string phonemes;
+    if (!open_)
+        return phonemes;
+    std::lock_guard lock(espeak.Mutex);
+    const std::string text = SpokenText(utf8);
+    const void* next = text.c_str();
+    // One clause at a time, until the text is used up.
+    while (next != nullptr) {
+        const char* clause = espeak.TextToPhonemes(&next, espeakCHARS_UTF8, 0);
+        if (clause == nullptr)
+            break;
+        if (!phonemes.empty() && *clause != '\0')
+            phonemes += ' ';
+        phonemes += clause;
+    }
+    return phonemes;
 }

@@ -23,14 +23,14 @@ public:
     void PrintRow(const char* what) {
         if (micros_.empty())
             return;
-        std::printf("| %-44s | %5zu | %10.1f | %10.1f | %10.1f |\n", what, Count(), Quantile(0.5),
-                    Quantile(0.99), Quantile(1.0));
+        std::printf("| %-44s | %5zu | %10.1f | %10.1f | %10.1f | %10.1f |\n", what, Count(),
+                    Quantile(0.0), Quantile(0.5), Quantile(0.99), Quantile(1.0));
     }
 
     static void PrintHeader() {
-        std::printf("| %-44s | %5s | %10s | %10s | %10s |\n", "measure (microseconds)", "n",
-                    "median", "p99", "max");
-        std::printf("|%s|-------|------------|------------|------------|\n",
+        std::printf("| %-44s | %5s | %10s | %10s | %10s | %10s |\n", "measure (microseconds)", "n",
+                    "min", "median", "p99", "max");
+        std::printf("|%s|-------|------------|------------|------------|------------|\n",
                     "----------------------------------------------");
     }
 

@@ -1,5 +1,6 @@
 // The speaker thread on a paced silent output: it plays a text through, a stop or a new text
-// cuts it off at once, and without an output it stays silent.
+// cuts it off at once, without an output it stays silent, it opens the output on its own thread
+// (a stop waits for that, a speak never does), and it tries a failed output again, not too often.
 #include "voice/Speaker.h"
 
 #include "core/NumberReading.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,7 +57,9 @@ private:
 const std::string kWelcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
 
 std::size_t SamplesOf(const std::string& cp950) {
-    return SynthesiseToMemory(Cp950ToUtf8(cp950).value()).size();
+    TSynthesiser synthesiser;
+    EXPECT_TRUE(synthesiser.Open());
+    return synthesiser.ToMemory(Cp950ToUtf8(cp950).value()).size();
 }
 
 TEST(SpeakerTest, ATextIsPlayedThroughThenTheOutputIsReset) {
@@ -119,7 +125,10 @@ TEST(SpeakerTest, ANewTextCutsOffTheOneBeingRead) {
         }
     }
     EXPECT_TRUE(dropped);
-    EXPECT_EQ(afterDrop, SamplesOf(NumberReading(7)));
+    // The whole of the new reading; espeak-ng's length for a text varies by a few samples with
+    // what it synthesised before (here a sentence cut off).
+    EXPECT_NEAR(static_cast<double>(afterDrop), static_cast<double>(SamplesOf(NumberReading(7))),
+                kSampleRate / 100.0);
 }
 
 TEST(SpeakerTest, DestroyingItWhileSpeakingEndsTheThreadAtOnce) {
@@ -154,6 +163,131 @@ TEST(SpeakerTest, TextThatIsNotCodePage950OnlyStops) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(record.Events().back().kind, TOutputEvent::TKind::Drop);
     EXPECT_LT(record.WrittenSamples() - before, static_cast<std::size_t>(kSampleRate / 10));
+}
+
+// An output whose Open stays inside until the test lets it out, like a slow device or a
+// library being loaded.
+class TSlowToOpenOutput : public TPacedNullOutput {
+public:
+    using TPacedNullOutput::TPacedNullOutput;
+    bool Open(int sampleRate) override {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        return TPacedNullOutput::Open(sampleRate);
+    }
+    bool WaitUntilEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [this] { return entered_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+TEST(SpeakerTest, TheOutputIsOpenedOnTheThreadAndAStopWaitsForThat) {
+    TRecord record;
+    auto owned = std::make_unique<TSlowToOpenOutput>(record.Observer());
+    TSlowToOpenOutput& output = *owned;
+    TSpeaker speaker(std::move(owned));
+    speaker.Speak(kWelcome); // returns though the output is not open
+    ASSERT_TRUE(output.WaitUntilEntered());
+    speaker.Speak(NumberReading(21)); // so does the next one
+
+    std::atomic<bool> stopped{false};
+    auto stop = std::async(std::launch::async, [&] {
+        speaker.Stop();
+        stopped = true;
+    });
+    EXPECT_EQ(stop.wait_for(200ms), std::future_status::timeout);
+    EXPECT_FALSE(stopped.load());
+    output.Release();
+    EXPECT_EQ(stop.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(stopped.load());
+    // The texts were handed over before the output opened, and both were stopped since.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(record.Events().empty());
+    speaker.Speak(NumberReading(7));
+    EXPECT_TRUE(record.WaitForSound(10s));
+}
+
+// An output that fails to open until it is told to work, and counts the attempts.
+class TFlakyOutput : public TPacedNullOutput {
+public:
+    using TPacedNullOutput::TPacedNullOutput;
+    bool Open(int sampleRate) override {
+        ++opens;
+        return works.load() && TPacedNullOutput::Open(sampleRate);
+    }
+    std::atomic<int> opens{0};
+    std::atomic<bool> works{false};
+};
+
+// The speaker's clock, moved by hand; each time the speaker reads it, it is deciding whether to
+// try starting up, and it has finished with every text handed over before.
+class TManualClock {
+public:
+    TSpeaker::TClock Clock() {
+        return [this] {
+            ++reads_;
+            return steady_clock::time_point(steady_clock::duration(now_.load()));
+        };
+    }
+    void Set(steady_clock::duration sinceStart) { now_ = (start_ + sinceStart).count(); }
+    bool WaitForReads(int reads) {
+        const auto end = steady_clock::now() + 10s;
+        while (reads_.load() < reads && steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        return reads_.load() >= reads;
+    }
+
+private:
+    steady_clock::duration start_ = 1000h;
+    std::atomic<steady_clock::rep> now_{start_.count()};
+    std::atomic<int> reads_{0};
+};
+
+TEST(SpeakerTest, AFailedOutputIsTriedAgainOnALaterSpeakAtMostOnceASecond) {
+    TRecord record;
+    TManualClock clock;
+    auto owned = std::make_unique<TFlakyOutput>(record.Observer());
+    TFlakyOutput& output = *owned;
+    TSpeaker speaker(std::move(owned), clock.Clock());
+
+    const struct {
+        steady_clock::duration at;
+        bool works;
+    } speaks[] = {{0ms, false}, {500ms, false}, {999ms, true}, {999ms, true}};
+    int reads = 0;
+    for (const auto& speak : speaks) {
+        clock.Set(speak.at);
+        output.works = speak.works;
+        speaker.Speak(NumberReading(21));
+        ASSERT_TRUE(clock.WaitForReads(++reads));
+    }
+    // All but the last are done with: one attempt only, the first, and silence, though the
+    // output has worked since the third.
+    EXPECT_EQ(output.opens.load(), 1);
+    EXPECT_TRUE(record.Events().empty());
+    // A second after the first attempt, the next speak tries again and is heard.
+    clock.Set(1000ms);
+    speaker.Speak(NumberReading(21));
+    EXPECT_TRUE(record.WaitForSound(10s));
+    EXPECT_EQ(output.opens.load(), 2);
+    // Once open, the output stays open.
+    speaker.Speak(NumberReading(7));
+    std::this_thread::sleep_for(300ms);
+    speaker.Stop();
+    EXPECT_EQ(output.opens.load(), 2);
 }
 
 } // namespace

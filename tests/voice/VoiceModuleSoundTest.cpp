@@ -1,5 +1,6 @@
 // The built voice module's own sound path, through ALSA to a device that records to a file:
-// what it plays is the reading, in full, as 16-bit mono samples.
+// what it plays is the reading, in full, as 16-bit mono samples; and a device missing at the
+// first speak is found on a later one.
 #include "speech/SpeechModule.h"
 
 #include "core/NumberReading.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,43 @@ TEST(VoiceModuleSoundTest, AReadingIsPlayedThroughAlsa) {
     for (std::int16_t sample : samples)
         sum += static_cast<double>(sample) * sample;
     EXPECT_GT(std::sqrt(sum / static_cast<double>(samples.size())) / 32768, 0.02);
+}
+
+std::uintmax_t SizeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+// The ALSA configuration changes under the running module, from no device to one that records.
+TEST(VoiceModuleSoundTest, ADeviceMissingAtFirstIsUsedOnceItIsThere) {
+    TTempFolder temp;
+    const std::filesystem::path recording = temp.Path() / "sound.raw";
+    const std::filesystem::path configuration = temp.Path() / "asound.conf";
+    const std::filesystem::path voiceTests = LINTUVO_VOICE_TEST_FOLDER;
+    std::filesystem::copy_file(voiceTests / "no-sound.conf", configuration);
+    ASSERT_EQ(setenv("ALSA_CONFIG_PATH", configuration.c_str(), 1), 0);
+    ASSERT_EQ(setenv("LINTUVO_TEST_SOUND_FILE", recording.c_str(), 1), 0);
+    SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
+    TSpeechModule module;
+    module.Load();
+    ASSERT_TRUE(module.IsLoaded());
+    module.Speak(NumberReading(21));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(SizeOf(recording), 0u);
+
+    // Replaced in one step, so that ALSA never reads half a file.
+    const std::filesystem::path next = temp.Path() / "next.conf";
+    std::filesystem::copy_file(voiceTests / "file-sound.conf", next);
+    std::filesystem::rename(next, configuration);
+    // Within a few tries a second apart, the device is opened and the reading recorded.
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (SizeOf(recording) == 0 && std::chrono::steady_clock::now() < end) {
+        module.Speak(NumberReading(21));
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_GT(SizeOf(recording), 22050u);
+    module.Unload();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The built voice module loaded as the program loads it: its entries return at once with sound
-// and without, and it unloads cleanly while idle and while speaking.
+// The built voice module loaded as the program loads it: loading it brings in neither espeak-ng
+// nor ALSA (the first speak does), its entries return at once with sound and without, and it
+// unloads cleanly while idle, while speaking and while its thread is still bringing espeak-ng and
+// ALSA in.
 #include "speech/SpeechModule.h"
 
 #include "core/NumberReading.h"
@@ -7,6 +9,8 @@
 #include "platform/sysutils/Cp950.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <thread>
 
@@ -17,10 +21,46 @@ namespace {
 
 const std::string kWelcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
 
+bool InProcess(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+template <class TCondition> bool WaitFor(TCondition condition) {
+    const auto end = steady_clock::now() + 10s;
+    while (!condition() && steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
 template <class TAction> steady_clock::duration TimeOf(TAction action) {
     const auto start = steady_clock::now();
     action();
     return steady_clock::now() - start;
+}
+
+// First in this file: espeak-ng stays in the process once brought in, and ALSA with it.
+// This test runs with an ALSA configuration that has no device.
+TEST(VoiceModuleTest, EspeakAndAlsaComeInOnTheFirstSpeakNotWithTheLoad) {
+    if (InProcess("libespeak-ng.so.1"))
+        GTEST_SKIP() << "espeak-ng was brought in by a test before this one";
+    ASSERT_FALSE(InProcess("libasound.so.2"));
+    SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
+    TSpeechModule module;
+    module.Load();
+    ASSERT_TRUE(module.IsLoaded());
+    module.Stop();
+    EXPECT_FALSE(InProcess("libespeak-ng.so.1"));
+    EXPECT_FALSE(InProcess("libasound.so.2"));
+
+    module.Speak(NumberReading(21));
+    EXPECT_TRUE(
+        WaitFor([] { return InProcess("libespeak-ng.so.1") && InProcess("libasound.so.2"); }));
+    module.Unload();
+    // espeak-ng stays, set up for the next load, and ALSA with it (its audio library needs it).
+    EXPECT_TRUE(InProcess("libespeak-ng.so.1"));
 }
 
 // This test runs with an ALSA configuration that has no device.
@@ -59,6 +99,26 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
     TSpeechModule untouched;
     untouched.Load();
     untouched.Unload();
+}
+
+// The unload comes while the module's thread may still be inside the dynamic loader, bringing
+// espeak-ng and ALSA in; a hang here is the loader lock taken by both the unload and the thread.
+TEST(VoiceModuleTest, SpeakingThenUnloadingAtOnceNeverHangs) {
+    for (const char* folder : {LINTUVO_VOICE_DRIVE_C, LINTUVO_PACED_VOICE_DRIVE_C}) {
+        SetDriveCFolder(folder);
+        for (int round = 0; round < 24; ++round) {
+            SCOPED_TRACE(testing::Message() << folder << ", round " << round);
+            TSpeechModule module;
+            module.Load();
+            ASSERT_TRUE(module.IsLoaded());
+            module.Speak(kWelcome);
+            // From at once to a few milliseconds later: into espeak-ng's set-up and past it.
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 8 * 700));
+            if (round % 3 == 1)
+                module.Speak(NumberReading(round));
+            module.Unload();
+        }
+    }
 }
 
 } // namespace
