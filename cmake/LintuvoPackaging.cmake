@@ -47,12 +47,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Qt, the C++ runtime, espeak-ng and ALSA come from the program's and the voice module's own
-# links. The Chinese faces are asked for by name: without them every Chinese text is boxes. The
-# Latin faces only match the digits' look, and Wayland sessions also run the program through
-# XWayland, so those two are recommended.
+# Qt and the C++ runtime come from the program's and the voice module's own links. The voice
+# module opens espeak-ng and ALSA by their sonames on its own thread, so no link names them. The
+# Chinese faces are asked for by name: without them every Chinese text is boxes. The Latin faces
+# only match the digits' look, and Wayland sessions also run the program through XWayland, so
+# those two are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-ukai, fonts-arphic-uming")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libespeak-ng1, libasound2, fonts-arphic-ukai, fonts-arphic-uming")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-wayland")
 
 # Policy's files, gzip'd without a time stamp so that the package is reproducible.
