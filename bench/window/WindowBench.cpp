@@ -242,7 +242,7 @@ void BeatBench(TXServer& x, const TOptions& options, const fs::path& work) {
     };
     row("lateness vs the click's grid, ms (median, p99, max)", Three(late));
     row("earliest tick vs the click's grid, ms", Format("%+.3f", Percentile(late, 0)));
-    row("the same at the module's stop entry, ms (median, p99, max)", Three(lateAtStop));
+    row("at the module's stop entry, ms (median, p99, max)", Three(lateAtStop));
     row("|error| vs the first tick's grid, ms (median, p99, max)", Three(afterFirst));
     row("drift (least squares), us per tick; over the run, ms",
         Format("%+.2f; %+.3f", drift, drift * static_cast<double>(late.size()) / 1000));
