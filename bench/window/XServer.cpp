@@ -13,7 +13,7 @@
 
 namespace {
 
-// Windows smaller than this are Qt's helpers (client leader, clipboard), never drawn on.
+// Windows smaller than this are Qt's own unseen ones (client leader, clipboard), never drawn on.
 constexpr int kSmallestWindow = 100;
 
 [[noreturn]] void Fail(const char* what) {
