@@ -1,277 +1,324 @@
-// Benchmarks of Lintuvo's window on a real display: start-up and memory beside a bare Qt window,
-// the beat of the counting timer, the time to paint each new number, CPU while counting and
-// paused. Prints one table. Run on a display of its own: see bench/README.md.
-#include "bench/window/Children.h"
-#include "bench/window/Probes.h"
+// Benchmarks of Lintuvo's window, measured from outside as a user meets it: the real program
+// started in a process of its own, "painted" taken from the X server's DAMAGE events, clicks sent
+// through XTEST, and the beat timed inside a voice module. Prints two tables. Run on a display
+// of its own: see bench/README.md.
+#include "bench/window/Child.h"
+#include "bench/window/Clock.h"
+#include "bench/window/Stats.h"
+#include "bench/window/XServer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-using TSamples = std::vector<double>;
-using TOutput = std::multimap<std::string, long long>;
+constexpr double kIntervalNs = 1.5e9;
+// Points in the window's client area: the middle of the count-up and pause panels.
+constexpr int kCountUpX = 132, kPauseX = 396, kPanelY = 465;
+// Where the digits are drawn, above the small boxes: damage there shows a new number.
+constexpr xcb_rectangle_t kNumberArea{0, 0, 792, 340};
 
 struct TOptions {
-    int runs = 10;
-    int ticks = 30;
-    int pausedSeconds = 10;
-    std::string voice; // a voice module to put in the program's current directory
+    int rounds = 20;
+    int ticks = 62;
+    int pausedSeconds = 5;
+    std::string program = LINTUVO_PROGRAM;
+    std::string voice = LINTUVO_STAND_IN_VOICE; // "" for none
+    bool startup = true, beat = true;
 };
 
-// Runs this program again as `--child mode args...` in `folder`; returns what it printed.
-TOutput RunChild(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                 long long& startNs) {
-    int out[2];
-    if (pipe(out) != 0) {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    startNs = NowNs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        setenv("LINTUVO_BENCH_T0", std::to_string(startNs).c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>("WindowBench"), const_cast<char*>("--child")};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "WindowBench: the %s run failed (status %d)\n", args[0].c_str(),
-                     status);
-        std::exit(1);
-    }
-    TOutput result;
-    std::istringstream lines(text);
-    std::string key;
-    long long value = 0;
-    while (lines >> key >> value)
-        result.emplace(key, value);
-    return result;
-}
-
-TSamples All(const TOutput& out, const std::string& key) {
-    TSamples values;
-    auto [first, last] = out.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        values.push_back(static_cast<double>(it->second));
-    return values;
-}
-
-double One(const TOutput& out, const std::string& key) {
-    const auto it = out.find(key);
-    if (it == out.end()) {
-        std::fprintf(stderr, "WindowBench: a run printed no %s\n", key.c_str());
-        std::exit(1);
-    }
-    return static_cast<double>(it->second);
-}
-
-// Nearest-rank percentile.
-double Percentile(TSamples values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto rank =
-        static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
-}
-
-// Least-squares slope of y over its index.
-double Slope(const TSamples& y) {
-    const double n = static_cast<double>(y.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < y.size(); ++i) {
-        const double x = static_cast<double>(i);
-        sx += x;
-        sy += y[i];
-        sxx += x * x;
-        sxy += x * y[i];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
-
-// The rows that a beat run gives, as text.
-struct TBeatRows {
-    std::string error, jitter, drift, latency, countingCpu, countingWakeups, pausedCpu,
-        pausedWakeups;
-    size_t ticks = 0;
+struct TProgram {
+    const char* name;
+    std::string path;
 };
 
-TBeatRows Analyse(const TOutput& beat) {
-    // The grid starts when the timer does: just after the click handler returned.
-    const double started = One(beat, "started_ns");
-    const TSamples ticks = All(beat, "tick_ns");
-    const TSamples paints = All(beat, "paint_ns");
-    TSamples error, absError, absJitter, latency;
-    for (size_t k = 0; k < ticks.size(); ++k) {
-        error.push_back((ticks[k] - started - 1.5e9 * static_cast<double>(k + 1)) / 1e6);
-        absError.push_back(std::fabs(error.back()));
-        if (k > 0) // against the grid that the first tick sets: what a listener hears
-            absJitter.push_back(std::fabs(error.back() - error.front()));
-    }
-    for (size_t k = 0; k < std::min(ticks.size(), paints.size()); ++k)
-        latency.push_back((paints[k] - ticks[k]) / 1e6);
-    if (ticks.size() < 2 || latency.empty()) {
-        std::fprintf(stderr, "WindowBench: a beat run recorded too little\n");
-        std::exit(1);
-    }
-    const double countingS = One(beat, "counting_ns") / 1e9;
-    const double pausedS = One(beat, "paused_ns") / 1e9;
-    TBeatRows rows;
-    rows.ticks = ticks.size();
-    rows.error = Format("%.2f, %.2f, %.2f", Percentile(absError, 50), Percentile(absError, 99),
-                        Percentile(absError, 100));
-    rows.jitter = Format("%.2f, %.2f, %.2f", Percentile(absJitter, 50), Percentile(absJitter, 99),
-                         Percentile(absJitter, 100));
-    rows.drift = Format("%+.3f; %+.2f, %+.2f", Slope(error), error.front(), error.back());
-    rows.latency = Format("%.2f, %.2f, %.2f", Percentile(latency, 50), Percentile(latency, 99),
-                          Percentile(latency, 100));
-    rows.countingCpu = Format("%.3f", One(beat, "counting_cpu_ns") / 1e7 / countingS);
-    rows.countingWakeups = Format("%.2f", One(beat, "counting_switches") / countingS);
-    rows.pausedCpu = Format("%.3f", One(beat, "paused_cpu_ns") / 1e7 / pausedS);
-    // The measuring timer that ends the pause wakes the process once itself.
-    rows.pausedWakeups = Format("%.0f in %.0f s", One(beat, "paused_switches") - 1, pausedS);
-    return rows;
+fs::path FreshFolder(const fs::path& parent, const std::string& name) {
+    const fs::path folder = parent / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
 }
 
-void Row(const std::string& what, const std::string& lintuvo, const std::string& bare,
-         const std::string& goal) {
-    std::printf("| %-55s | %-21s | %-21s | %-22s |\n", what.c_str(), lintuvo.c_str(), bare.c_str(),
-                goal.c_str());
+// Thrown, so that the measured program is ended on the way out.
+[[noreturn]] void Fail(const std::string& what, const fs::path& folder) {
+    throw std::runtime_error(what + " (its output: " + (folder / "output.txt").string() + ")");
 }
 
-int Drive(const TOptions& options) {
-    char pattern[] = "/tmp/lintuvo-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    if (!options.voice.empty())
-        std::filesystem::copy_file(options.voice, folder / "govcapi.dll");
+// One start of a program: until its window is painted, then a second more, as a child would
+// wait; its peak memory once ended.
+struct TStart {
+    double paintedMs = 0, peakMiB = 0;
+};
 
-    // Start-up, alternating which goes first so that neither always finds the caches warm.
-    TSamples appFrame, bareFrame, appPeak, barePeak;
-    for (int run = 0; run < options.runs; ++run) {
-        for (int i = 0; i < 2; ++i) {
-            const bool app = (run + i) % 2 == 0;
-            long long start = 0;
-            const TOutput out = RunChild(folder, {app ? "startup-app" : "startup-bare"}, start);
-            (app ? appFrame : bareFrame).push_back((One(out, "first_frame_ns") - start) / 1e6);
-            (app ? appPeak : barePeak).push_back(One(out, "peak_kib") / 1024.0);
+TStart StartOnce(TXServer& x, const TProgram& program, const fs::path& folder,
+                 const std::string& voice) {
+    if (!voice.empty())
+        fs::copy_file(voice, folder / "govcapi.dll", fs::copy_options::overwrite_existing);
+    x.Forget();
+    TChild child(program.path, folder, {});
+    const auto painted = x.WaitForPaintedWindow(30'000);
+    if (!painted)
+        Fail(std::string(program.name) + " painted no window in 30 s", folder);
+    x.Pump(1000);
+    if (!child.Running())
+        Fail(std::string(program.name) + " ended by itself", folder);
+    TStart start;
+    start.paintedMs = static_cast<double>(painted->ns - child.StartedNs()) / 1e6;
+    start.peakMiB = static_cast<double>(child.End()) / 1024.0;
+    return start;
+}
+
+void Row(const std::string& what, const std::string& a, const std::string& b,
+         const std::string& c) {
+    std::printf("| %-44s | %-22s | %-22s | %-22s |\n", what.c_str(), a.c_str(), b.c_str(),
+                c.c_str());
+}
+
+void StartupBench(TXServer& x, const TOptions& options, const fs::path& work) {
+    const std::array<TProgram, 3> programs{{{"Lintuvo", options.program},
+                                            {"bare QLabel window", LINTUVO_BARE_LABEL_WINDOW},
+                                            {"same texts and fonts", LINTUVO_BARE_TEXTS_WINDOW}}};
+    std::array<TSamples, 3> painted, peak;
+    TSamples paintedRatio[2], peakRatio[2];
+    for (int round = 0; round < options.rounds; ++round) {
+        std::array<TStart, 3> starts;
+        // Each round in another order, so that none always finds the caches as another left them.
+        for (int i = 0; i < 3; ++i) {
+            const int p = (round + i) % 3;
+            starts[p] = StartOnce(x, programs[p], FreshFolder(work, "startup"),
+                                  p == 0 ? options.voice : std::string());
         }
-        std::fprintf(stderr, "start-up run %d of %d\n", run + 1, options.runs);
+        for (int p = 0; p < 3; ++p) {
+            painted[p].push_back(starts[p].paintedMs);
+            peak[p].push_back(starts[p].peakMiB);
+        }
+        for (int b = 0; b < 2; ++b) {
+            paintedRatio[b].push_back(starts[0].paintedMs / starts[b + 1].paintedMs);
+            peakRatio[b].push_back(starts[0].peakMiB / starts[b + 1].peakMiB);
+        }
+        std::fprintf(stderr, "start-up round %d of %d\n", round + 1, options.rounds);
     }
 
-    TBeatRows beat[2];
-    for (int i = 0; i < 2; ++i) {
-        std::fprintf(stderr, "%s: counting for %d ticks, then paused for %d s\n",
-                     i == 0 ? "Lintuvo" : "bare window", options.ticks, options.pausedSeconds);
-        long long start = 0;
-        beat[i] =
-            Analyse(RunChild(folder,
-                             {i == 0 ? "beat-app" : "beat-bare", std::to_string(options.ticks),
-                              std::to_string(options.pausedSeconds)},
-                             start));
-    }
-    std::filesystem::remove_all(folder);
+    std::printf(
+        "Start-up: %d rounds of the three programs, in turn; Lintuvo's voice module: %s\n\n",
+        options.rounds, options.voice.empty() ? "none" : options.voice.c_str());
+    Row("measure (min, median, max)", programs[0].name, programs[1].name, programs[2].name);
+    Row(std::string(44, '-'), std::string(22, '-'), std::string(22, '-'), std::string(22, '-'));
+    Row("start to whole window painted, ms", Spread(painted[0]), Spread(painted[1]),
+        Spread(painted[2]));
+    Row("Lintuvo / baseline, same round", "", Spread(paintedRatio[0], "%.2f"),
+        Spread(paintedRatio[1], "%.2f"));
+    Row("peak resident memory, MiB", Spread(peak[0]), Spread(peak[1]), Spread(peak[2]));
+    Row("Lintuvo / baseline, same round", "", Spread(peakRatio[0], "%.2f"),
+        Spread(peakRatio[1], "%.2f"));
+    std::printf("\n");
+}
 
-    const double frameRatio = Percentile(appFrame, 50) / Percentile(bareFrame, 50);
-    const double peakRatio = Percentile(appPeak, 50) / Percentile(barePeak, 50);
-    std::printf("Window benchmarks: %d start-ups of each window, %zu ticks, %d s paused; voice "
-                "module: %s\n\n",
-                options.runs, beat[0].ticks, options.pausedSeconds,
-                options.voice.empty() ? "none" : options.voice.c_str());
-    Row("measure", "Lintuvo", "bare Qt window", "goal");
-    Row(std::string(55, '-'), std::string(21, '-'), std::string(21, '-'), std::string(22, '-'));
-    Row("start-up to first frame, ms (median, max)",
-        Format("%.1f, %.1f", Percentile(appFrame, 50), Percentile(appFrame, 100)),
-        Format("%.1f, %.1f", Percentile(bareFrame, 50), Percentile(bareFrame, 100)),
-        Format("<= 1.3 x bare: %.2f x", frameRatio));
-    Row("peak memory, MiB (median, max)",
-        Format("%.1f, %.1f", Percentile(appPeak, 50), Percentile(appPeak, 100)),
-        Format("%.1f, %.1f", Percentile(barePeak, 50), Percentile(barePeak, 100)),
-        Format("<= 1.3 x bare: %.2f x", peakRatio));
-    Row("tick error vs grid from timer start, ms (p50, p99, max)", beat[0].error, beat[1].error,
-        "p99 < 2");
-    Row("tick error vs grid from first tick, ms (p50, p99, max)", beat[0].jitter, beat[1].jitter,
-        "p99 < 2");
-    Row("drift, ms per tick; error of the first, last tick", beat[0].drift, beat[1].drift,
-        "none accumulating");
-    Row("tick to new number painted, ms (p50, p99, max)", beat[0].latency, beat[1].latency, "< 16");
-    Row("CPU while counting, % of one core", beat[0].countingCpu, beat[1].countingCpu, "");
-    Row("wake-ups while counting, per second", beat[0].countingWakeups, beat[1].countingWakeups,
-        "");
-    Row("CPU while paused, % of one core", beat[0].pausedCpu, beat[1].pausedCpu, "");
-    Row("wake-ups while paused", beat[0].pausedWakeups, beat[1].pausedWakeups, "none");
-    return 0;
+// What the timing voice module recorded so far: for each text handed over, when the speak entry
+// was called, and when the stop entry was called just before it (every Speak stops first).
+struct TSpoken {
+    std::vector<std::int64_t> speak, stop;
+};
+
+TSpoken Spoken(const fs::path& log) {
+    TSpoken spoken;
+    std::ifstream in(log);
+    std::string entry;
+    long long ns = 0;
+    std::int64_t lastStop = -1;
+    while (in >> entry >> ns) {
+        if (entry == "stop")
+            lastStop = ns;
+        if (entry != "speak")
+            continue;
+        spoken.speak.push_back(ns);
+        spoken.stop.push_back(lastStop >= 0 ? lastStop : ns);
+        lastStop = -1;
+    }
+    return spoken;
+}
+
+TSpoken WaitForSpoken(TXServer& x, const fs::path& log, size_t count, double seconds, TChild& child,
+                      const fs::path& folder) {
+    const std::int64_t end = NowNs() + static_cast<std::int64_t>(seconds * 1e9);
+    TSpoken spoken = Spoken(log);
+    while (spoken.speak.size() < count) {
+        if (NowNs() > end || !child.Running())
+            Fail("Lintuvo spoke " + std::to_string(spoken.speak.size()) + " texts, not " +
+                     std::to_string(count),
+                 folder);
+        x.Pump(50);
+        spoken = Spoken(log);
+    }
+    return spoken;
+}
+
+std::string Three(const TSamples& values) {
+    return Format("%.3f, %.3f, %.3f", Percentile(values, 50), Percentile(values, 99),
+                  Percentile(values, 100));
+}
+
+void BeatBench(TXServer& x, const TOptions& options, const fs::path& work) {
+    const fs::path folder = FreshFolder(work, "beat");
+    const fs::path log = folder / "timing.log";
+    fs::copy_file(LINTUVO_TIMING_VOICE, folder / "govcapi.dll");
+    x.Forget();
+    TChild child(options.program, folder,
+                 {{"LINTUVO_TIMING_LOG", log.string()}, {"LINTUVO_TIMING_FORWARD", options.voice}});
+    const auto window = x.WaitForPaintedWindow(30'000);
+    if (!window)
+        Fail("Lintuvo painted no window in 30 s", folder);
+    WaitForSpoken(x, log, 1, 10, child, folder); // the welcome
+    x.Pump(1000);
+    std::fprintf(stderr, "Lintuvo: counting for %d ticks\n", options.ticks);
+
+    x.WatchArea(window->window, kNumberArea);
+    const std::int64_t click = x.Click(window->window, kCountUpX, kPanelY);
+    const size_t welcome = 1;
+    WaitForSpoken(x, log, welcome + 2, 10, child, folder);
+    const TUsage countingStart = child.Usage();
+    const std::int64_t countingStartNs = NowNs();
+    const TSpoken spoken = WaitForSpoken(x, log, welcome + static_cast<size_t>(options.ticks),
+                                         options.ticks * 1.5 + 30, child, folder);
+    const TUsage countingEnd = child.Usage();
+    const std::int64_t countingEndNs = NowNs();
+
+    x.Click(window->window, kPauseX, kPanelY);
+    x.Pump(1000); // what the last tick started ends
+    const size_t spokenAtPause = Spoken(log).speak.size();
+    std::fprintf(stderr, "Lintuvo: paused for %d s\n", options.pausedSeconds);
+    const TUsage pausedStart = child.Usage();
+    const std::int64_t pausedStartNs = NowNs();
+    x.Pump(options.pausedSeconds * 1000);
+    const TUsage pausedEnd = child.Usage();
+    const std::int64_t pausedEndNs = NowNs();
+    const size_t spokenWhilePaused = Spoken(log).speak.size() - spokenAtPause;
+    const double peakMiB = static_cast<double>(child.End()) / 1024.0;
+
+    // Tick k (from 1) is due k intervals after the click. The speak entry is the text handed
+    // over, what a listener hears; the stop entry before it is the tick's handler reaching the
+    // voice, before the module's own stop has run. Against the grid the first tick lays too.
+    TSamples k, late, lateAtStop, afterFirst;
+    for (size_t i = welcome; i < spoken.speak.size(); ++i) {
+        const double n = static_cast<double>(i - welcome + 1);
+        const double due = static_cast<double>(click) + n * kIntervalNs;
+        k.push_back(n);
+        late.push_back((static_cast<double>(spoken.speak[i]) - due) / 1e6);
+        lateAtStop.push_back((static_cast<double>(spoken.stop[i]) - due) / 1e6);
+        if (n > 1)
+            afterFirst.push_back(std::abs(late.back() - late.front()));
+    }
+    // Tick to new number: the first damage to the digits after the tick reached the voice (the
+    // caption is set first, but painted only once the tick's handler has returned).
+    TSamples painted;
+    const std::vector<std::int64_t>& damaged = x.AreaDamagedNs();
+    for (size_t i = welcome; i < spoken.speak.size(); ++i) {
+        const std::int64_t tick = spoken.stop[i];
+        const auto after = std::lower_bound(damaged.begin(), damaged.end(), tick);
+        if (after != damaged.end() && *after - tick < 1'000'000'000)
+            painted.push_back(static_cast<double>(*after - tick) / 1e6);
+    }
+    const double drift = Slope(k, late) * 1000; // microseconds per tick
+    const double countingS = static_cast<double>(countingEndNs - countingStartNs) / 1e9;
+    const double pausedS = static_cast<double>(pausedEndNs - pausedStartNs) / 1e9;
+
+    std::printf("Beat: %zu ticks after a click on count up, timed inside the voice module "
+                "(forwarding to %s)\n\n",
+                late.size(), options.voice.empty() ? "no module" : options.voice.c_str());
+    std::printf("| %-56s | %-24s |\n", "measure", "Lintuvo");
+    std::printf("| %-56s | %-24s |\n", std::string(56, '-').c_str(), std::string(24, '-').c_str());
+    auto row = [](const char* what, const std::string& value) {
+        std::printf("| %-56s | %-24s |\n", what, value.c_str());
+    };
+    row("lateness vs the click's grid, ms (median, p99, max)", Three(late));
+    row("earliest tick vs the click's grid, ms", Format("%+.3f", Percentile(late, 0)));
+    row("at the module's stop entry, ms (median, p99, max)", Three(lateAtStop));
+    row("|error| vs the first tick's grid, ms (median, p99, max)", Three(afterFirst));
+    row("drift (least squares), us per tick; over the run, ms",
+        Format("%+.2f; %+.3f", drift, drift * static_cast<double>(late.size()) / 1000));
+    row("tick to new number painted, ms (median, p99, max)", Three(painted));
+    row("ticks whose new number was seen painted",
+        Format("%.0f of %.0f", static_cast<double>(painted.size()),
+               static_cast<double>(late.size())));
+    row("CPU while counting, % of one core",
+        Format("%.2f",
+               static_cast<double>(countingEnd.cpuNs - countingStart.cpuNs) / 1e7 / countingS));
+    row("wake-ups while counting, per second",
+        Format("%.2f",
+               static_cast<double>(countingEnd.contextSwitches - countingStart.contextSwitches) /
+                   countingS));
+    row("wake-ups while paused, per second",
+        Format("%.2f",
+               static_cast<double>(pausedEnd.contextSwitches - pausedStart.contextSwitches) /
+                   pausedS));
+    row("texts spoken while paused", Format("%.0f", static_cast<double>(spokenWhilePaused)));
+    row("peak resident memory, MiB", Format("%.1f", peakMiB));
+}
+
+int Usage(const char* self) {
+    std::fprintf(stderr,
+                 "usage: %s [--rounds N>=1] [--ticks N>=20] [--paused SECONDS] [--program FILE] "
+                 "[--voice GOVCAPI_DLL|none] [--only startup|beat]\n",
+                 self);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--child" && args.size() >= 2) {
-        if (args[1] == "startup-app")
-            return RunLintuvoStartup();
-        if (args[1] == "startup-bare")
-            return RunBareStartup(argc, argv);
-        if (args[1] == "beat-app" && args.size() == 4)
-            return RunLintuvoBeat(std::atoi(argv[3]), std::atoi(argv[4]));
-        if (args[1] == "beat-bare" && args.size() == 4)
-            return RunBareBeat(argc, argv, std::atoi(argv[3]), std::atoi(argv[4]));
-    }
     TOptions options;
-    bool usable = args.size() % 2 == 0;
-    for (size_t i = 0; usable && i + 1 < args.size(); i += 2) {
-        const char* value = argv[i + 2];
-        if (args[i] == "--runs")
-            options.runs = std::max(1, std::atoi(value));
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() % 2 != 0)
+        return Usage(argv[0]);
+    for (size_t i = 0; i < args.size(); i += 2) {
+        const std::string value(args[i + 1]);
+        if (args[i] == "--rounds")
+            options.rounds = std::max(1, std::atoi(value.c_str()));
         else if (args[i] == "--ticks")
-            options.ticks = std::max(20, std::atoi(value));
+            options.ticks = std::max(20, std::atoi(value.c_str()));
         else if (args[i] == "--paused")
-            options.pausedSeconds = std::max(1, std::atoi(value));
+            options.pausedSeconds = std::max(1, std::atoi(value.c_str()));
+        else if (args[i] == "--program")
+            options.program = fs::absolute(value).string();
         else if (args[i] == "--voice")
-            options.voice = std::filesystem::absolute(value).string();
+            options.voice = value == "none" ? std::string() : fs::absolute(value).string();
+        else if (args[i] == "--only" && (value == "startup" || value == "beat"))
+            (value == "startup" ? options.beat : options.startup) = false;
         else
-            usable = false;
+            return Usage(argv[0]);
     }
-    if (!usable) {
-        std::fprintf(stderr,
-                     "usage: %s [--runs N] [--ticks N>=20] [--paused SECONDS] "
-                     "[--voice GOVCAPI_DLL]\n",
-                     argv[0]);
-        return 2;
+    for (const std::string& file : {options.program, options.voice})
+        if (!file.empty() && !fs::is_regular_file(file)) {
+            std::fprintf(stderr, "WindowBench: no file %s (build it first)\n", file.c_str());
+            return 1;
+        }
+
+    char pattern[] = "/tmp/lintuvo-window-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("WindowBench: mkdtemp");
+        return 1;
     }
-    return Drive(options);
+    const fs::path work = pattern;
+    try {
+        TXServer x;
+        if (options.startup)
+            StartupBench(x, options, work);
+        if (options.beat)
+            BeatBench(x, options, work);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "WindowBench: %s\n", e.what());
+        return 1;
+    }
+    fs::remove_all(work);
+    return 0;
 }

@@ -9,7 +9,10 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,13 +25,19 @@ char programName[] = "lintuvo";
 char* argv[] = {programName, nullptr};
 
 // The icon the program carries as resources under :/icons, one picture per size; none in
-// programs that carry no icon (the tests).
+// programs that carry no icon (the tests). Each is read as PNG by name: a reader left to guess
+// the format would open every image plugin installed to ask it, slowing every start.
 QIcon BuiltInIcon() {
     QIcon icon;
     QDirIterator pictures(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
                           QDirIterator::Subdirectories);
-    while (pictures.hasNext())
-        icon.addFile(pictures.next());
+    while (pictures.hasNext()) {
+        QImageReader reader(pictures.next(), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage picture = reader.read();
+        if (!picture.isNull())
+            icon.addPixmap(QPixmap::fromImage(picture));
+    }
     return icon;
 }
 

@@ -1,15 +1,52 @@
-// Each timeout is one tick of the component.
+// Each readable timerfd is one tick, however many grid points it has passed: a loop held up for
+// several intervals gets one tick, not a burst, and the next one is back on the grid.
 #include "platform/forms/qt/TimerPeer.h"
 
-TimerPeer::TimerPeer(TTimer& timer) {
-    qtimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&qtimer_, &QTimer::timeout, [&timer] { timer.Fire(); });
+TimerPeer::TimerPeer(TTimer& timer) : timer_(timer), fd_(TimerFd::Create()) {
+    if (!fd_) {
+        UseQTimer();
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(fd_->Fd(), QSocketNotifier::Read);
+    notifier_->setEnabled(false);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Expired(); });
+}
+
+TimerPeer::~TimerPeer() = default;
+
+void TimerPeer::UseQTimer() {
+    if (notifier_) {
+        // Not deleted at once: this may run inside the notifier's own signal.
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
+    fd_.reset();
+    qtimer_ = std::make_unique<QTimer>();
+    qtimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qtimer_.get(), &QTimer::timeout, [this] { timer_.Fire(); });
 }
 
 void TimerPeer::Start(int intervalMs) {
-    qtimer_.start(intervalMs);
+    if (notifier_ && !fd_->Arm(intervalMs))
+        UseQTimer();
+    if (qtimer_) {
+        qtimer_->start(intervalMs);
+        return;
+    }
+    notifier_->setEnabled(true);
 }
 
 void TimerPeer::Stop() {
-    qtimer_.stop();
+    if (qtimer_) {
+        qtimer_->stop();
+        return;
+    }
+    notifier_->setEnabled(false);
+    fd_->Disarm();
+}
+
+void TimerPeer::Expired() {
+    // Nothing to read when the timer was stopped or restarted after the loop saw it readable.
+    if (fd_->TakeExpirations() > 0)
+        timer_.Fire(); // last: the handler may destroy this peer
 }
