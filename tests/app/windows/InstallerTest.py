@@ -3,11 +3,11 @@
 wine prefix of the test's own on the X display in $DISPLAY.
 
 The steps build on each other and run in order: a refused install into the input method's
-folder, a silent install, the program started through its Start-menu shortcut, a re-install into
+folder, a silent install, one refused while a program does not end, the program started through its Start-menu shortcut, a re-install into
 another folder while the program runs, and a silent uninstall while it runs again. At the end the
 prefix holds what it held before, file for file and registry value for registry value.
 
-Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS
+Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE
 """
 
 import os
@@ -19,7 +19,7 @@ import sys
 import time
 import unittest
 
-PREFIX = SETUP = STAGE = SCRIPTS = None
+PREFIX = SETUP = STAGE = SCRIPTS = REFUSING = None
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lintuvo"
 SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lintuvo.lnk"
@@ -141,8 +141,8 @@ class InstallerTest(unittest.TestCase):
                 values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
         return values
 
-    def running_programs(self):
-        """Process ids of Lintuvo.exe running in this prefix."""
+    def running_programs(self, name=b"Lintuvo.exe"):
+        """Process ids of a program running in this prefix, Lintuvo.exe unless named."""
         pids = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -152,7 +152,7 @@ class InstallerTest(unittest.TestCase):
                     environ = f.read().split(b"\0")
             except OSError:
                 continue
-            if b"Lintuvo.exe" in cmdline and f"WINEPREFIX={PREFIX}".encode() in environ:
+            if name in cmdline and f"WINEPREFIX={PREFIX}".encode() in environ:
                 pids.append(int(pid))
         return pids
 
@@ -230,10 +230,38 @@ class InstallerTest(unittest.TestCase):
         added = set(self.registry()) - set(self.registry_before)
         self.assertEqual(added, {UNINSTALL_KEY.replace("HKLM", "HKEY_LOCAL_MACHINE", 1)})
 
-    def test_3_shortcut_starts_the_program_in_its_folder_with_the_module_found(self):
+    def test_3_install_stops_while_a_running_program_does_not_end(self):
+        ready = os.path.join(self.log_folder, "refusing-program-ready")
+        refusing = subprocess.Popen(["wine", REFUSING, "Z:" + ready], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        name = os.path.basename(REFUSING).encode()
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(ready) and refusing.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "the program did not start")
+                time.sleep(0.1)
+            self.assertIsNone(refusing.poll(), "the program did not start")
+            self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0.0", "/f")
+
+            self.assertNotEqual(self.install("/D=" + SECOND_FOLDER), 0)
+            self.assertTrue(self.running_programs(name), "the program ended")
+            self.assertFalse(os.path.exists(unix_path(SECOND_FOLDER)))
+            # What was installed stays as it was, the older version's entry included.
+            self.assertEqual(self.uninstall_entry()["DisplayVersion"], ("REG_SZ", "0.9.0.0"))
+            self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "1.0.0.0", "/f")
+            self.assert_installed_in(FIRST_FOLDER)
+        finally:
+            refusing.kill()
+            refusing.wait(timeout=30)
+        deadline = time.monotonic() + 60
+        while self.running_programs(name):
+            self.assertLess(time.monotonic(), deadline, "the program did not end")
+            time.sleep(0.1)
+
+    def test_4_shortcut_starts_the_program_in_its_folder_with_the_module_found(self):
         self.wait_for_module(self.start_from_shortcut("first-start"), FIRST_FOLDER)
 
-    def test_4_reinstall_elsewhere_over_the_running_program_replaces_the_old_one(self):
+    def test_5_reinstall_elsewhere_over_the_running_program_replaces_the_old_one(self):
         # As if an older version were installed.
         self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0.0", "/f")
         self.assertTrue(self.running_programs())
@@ -243,7 +271,7 @@ class InstallerTest(unittest.TestCase):
         self.assert_installed_in(SECOND_FOLDER)
         self.wait_for_module(self.start_from_shortcut("second-start"), SECOND_FOLDER)
 
-    def test_5_silent_uninstall_of_the_running_program_leaves_nothing_behind(self):
+    def test_6_silent_uninstall_of_the_running_program_leaves_nothing_behind(self):
         self.assertTrue(self.running_programs())
         quiet = self.uninstall_entry()["QuietUninstallString"][1]
         program, argument = quiet.rsplit(" ", 1)
@@ -263,6 +291,6 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PREFIX, SETUP, STAGE, SCRIPTS = sys.argv[1:5]
+    PREFIX, SETUP, STAGE, SCRIPTS, REFUSING = sys.argv[1:6]
     PREFIX = os.path.realpath(PREFIX)
     unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
