@@ -67,6 +67,8 @@ LangString ProgramStillRunning ${LANG_TRADCHINESE} "Lintuvo 沒有結束。請�
 LangString ProgramStillRunning ${LANG_ENGLISH} "Lintuvo has not ended. Close it, then press Retry, or press Cancel to stop."
 LangString InputMethodFolder ${LANG_TRADCHINESE} "C:\going32 是自然輸入法的資料夾，不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
 LangString InputMethodFolder ${LANG_ENGLISH} "C:\going32 belongs to the 自然輸入法 input method; Lintuvo cannot be installed there. Please choose another folder."
+LangString NeedsAdministrator ${LANG_TRADCHINESE} "安裝或移除 Lintuvo 需要系統管理員權限。請用系統管理員帳戶再試一次。"
+LangString NeedsAdministrator ${LANG_ENGLISH} "Installing or removing Lintuvo needs administrator rights. Please try again as an administrator."
 LangString Stopped ${LANG_TRADCHINESE} "已停止。"
 LangString Stopped ${LANG_ENGLISH} "Stopped."
 LangString ShortcutDescription ${LANG_TRADCHINESE} "用國語學 0 到 100 的數字"
@@ -119,9 +121,22 @@ FunctionEnd
     ${If} $0 == "C:\going32\"
 !macroend
 
+; Without the rights (a limited account where Windows does not elevate) every file and registry
+; value would fail one by one; say so once instead. ERROR_ELEVATION_REQUIRED for scripts.
+!macro QUIT_UNLESS_ADMINISTRATOR
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "Admin"
+        MessageBox MB_OK|MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
+        SetErrorLevel 740
+        Quit
+    ${EndIf}
+!macroend
+
 Function .onInit
     SetShellVarContext all
     !insertmacro MUI_LANGDLL_DISPLAY
+    !insertmacro QUIT_UNLESS_ADMINISTRATOR
 FunctionEnd
 
 Function .onVerifyInstDir
@@ -179,6 +194,7 @@ SectionEnd
 Function un.onInit
     SetShellVarContext all
     !insertmacro MUI_UNGETLANGUAGE
+    !insertmacro QUIT_UNLESS_ADMINISTRATOR
 FunctionEnd
 
 Section "Uninstall"
