@@ -29,7 +29,7 @@ VIAddVersionKey /LANG=0 "CompanyName" "Vorkasi"
 VIAddVersionKey /LANG=0 "FileDescription" "Lintuvo Setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "GPL-3.0-or-later"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-later"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
