@@ -1,4 +1,5 @@
 // The module's voice: the first installed SAPI 5 voice of a Chinese language, as an ISpVoice.
+#include "voice/sapi/SapiVoice.h"
 #include "voice/sapi/VoiceChoice.h"
 
 #include "platform/Windows.h"
@@ -12,11 +13,9 @@ namespace {
 struct TRelease {
     void operator()(IUnknown* object) const { object->Release(); }
 };
-template <class T>
-using TComOwner = std::unique_ptr<T, TRelease>;
+template <class T> using TComOwner = std::unique_ptr<T, TRelease>;
 
-template <class T>
-TComOwner<T> Create(REFCLSID classId) {
+template <class T> TComOwner<T> Create(REFCLSID classId) {
     T* object = nullptr;
     if (FAILED(::CoCreateInstance(classId, nullptr, CLSCTX_ALL, __uuidof(T),
                                   reinterpret_cast<void**>(&object))))
@@ -40,7 +39,23 @@ private:
     TComOwner<ISpVoice> voice_;
 };
 
-// The voice token category of SAPI 5 (SPCAT_VOICES), searched by required attributes.
+// The token's Language attribute ("404", "804;409"), or empty.
+std::wstring LanguagesOf(ISpObjectToken& token) {
+    ISpDataKey* opened = nullptr;
+    if (FAILED(token.OpenKey(L"Attributes", &opened)) || !opened)
+        return {};
+    TComOwner<ISpDataKey> attributes(opened);
+    wchar_t* value = nullptr;
+    if (FAILED(attributes->GetStringValue(L"Language", &value)) || !value)
+        return {};
+    std::wstring languages = value;
+    ::CoTaskMemFree(value);
+    return languages;
+}
+
+// The voice token category of SAPI 5 (SPCAT_VOICES), searched by required attributes. Each
+// token's language is checked here as well: an enumeration that passes over the requirement
+// (wine's lists its English default voice for any) must not make an English voice read Chinese.
 class TSapiVoiceTokens final : public TVoiceTokens {
 public:
     std::unique_ptr<TVoice> OpenFirst(const wchar_t* requiredAttributes) override {
@@ -51,10 +66,17 @@ public:
         if (category->EnumTokens(requiredAttributes, nullptr, &found) != S_OK || !found)
             return nullptr;
         TComOwner<IEnumSpObjectTokens> tokens(found);
-        ISpObjectToken* first = nullptr;
-        if (tokens->Next(1, &first, nullptr) != S_OK || !first)
+        TComOwner<ISpObjectToken> token;
+        for (ISpObjectToken* next = nullptr; tokens->Next(1, &next, nullptr) == S_OK && next;
+             next = nullptr) {
+            TComOwner<ISpObjectToken> candidate(next);
+            if (MeetsLanguage(LanguagesOf(*candidate), requiredAttributes)) {
+                token = std::move(candidate);
+                break;
+            }
+        }
+        if (!token)
             return nullptr;
-        TComOwner<ISpObjectToken> token(first);
         auto voice = Create<ISpVoice>(CLSID_SpVoice);
         if (!voice || FAILED(voice->SetVoice(token.get())))
             return nullptr;
@@ -63,6 +85,10 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<TVoiceTokens> MakeSapiVoiceTokens() {
+    return std::make_unique<TSapiVoiceTokens>();
+}
 
 std::unique_ptr<TVoice> MakeVoice() {
     TSapiVoiceTokens tokens;

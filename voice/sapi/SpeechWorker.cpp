@@ -34,6 +34,10 @@ void TSpeechWorker::Stop() {
 void TSpeechWorker::Post(std::optional<std::wstring> text) {
     {
         TLockGuard guard(lock_);
+        // Without its thread the module has no voice, and nothing to stop: the program's stop
+        // before its first text, or at closing after a long pause, starts nothing.
+        if (!running_ && !text)
+            return;
         text_ = std::move(text);
         pending_ = true;
         if (!running_ && !StartLocked()) {
