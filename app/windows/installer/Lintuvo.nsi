@@ -59,16 +59,27 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-late
 !insertmacro MUI_LANGUAGE "TradChinese"
 !insertmacro MUI_LANGUAGE "English"
 
-LangString LicenceNote ${LANG_TRADCHINESE} "Lintuvo 是自由軟體，依 GNU 通用公共授權條款第 3 版或其後任一版本（GPL-3.0-or-later）發布。使用本程式不必同意這些條款；散布或修改本程式時請遵守它們。"
-LangString LicenceNote ${LANG_ENGLISH} "Lintuvo is free software under the GNU General Public License, version 3 or any later version (GPL-3.0-or-later). You need not accept it to use the program; it sets the terms for sharing and changing it."
-LangString ProgramRunning ${LANG_TRADCHINESE} "Lintuvo 正在執行。按「確定」關閉它並繼續，按「取消」停止。"
-LangString ProgramRunning ${LANG_ENGLISH} "Lintuvo is running. Press OK to close it and go on, or Cancel to stop."
-LangString ProgramStillRunning ${LANG_TRADCHINESE} "Lintuvo 沒有結束。請關閉它之後按「重試」，或按「取消」停止。"
-LangString ProgramStillRunning ${LANG_ENGLISH} "Lintuvo has not ended. Close it, then press Retry, or press Cancel to stop."
-LangString InputMethodFolder ${LANG_TRADCHINESE} "C:\going32 是自然輸入法的資料夾，不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
-LangString InputMethodFolder ${LANG_ENGLISH} "C:\going32 belongs to the 自然輸入法 input method; Lintuvo cannot be installed there. Please choose another folder."
-LangString NeedsAdministrator ${LANG_TRADCHINESE} "安裝或移除 Lintuvo 需要系統管理員權限。請用系統管理員帳戶再試一次。"
-LangString NeedsAdministrator ${LANG_ENGLISH} "Installing or removing Lintuvo needs administrator rights. Please try again as an administrator."
+LangString LicenceNote ${LANG_TRADCHINESE} "Lintuvo 是自由軟體，依 GNU 通用公共授權條款第 3 版或其後任一\
+版本（GPL-3.0-or-later）發布。使用本程式不必同意這些條款；散布或修改本程式時請遵守它們。"
+LangString LicenceNote ${LANG_ENGLISH} "Lintuvo is free software under the GNU General Public \
+License, version 3 or any later version (GPL-3.0-or-later). You need not accept it to use the \
+program; it sets the terms for sharing and changing it."
+LangString ProgramRunning ${LANG_TRADCHINESE} \
+    "Lintuvo 正在執行。按「確定」關閉它並繼續，按「取消」停止。"
+LangString ProgramRunning ${LANG_ENGLISH} \
+    "Lintuvo is running. Press OK to close it and go on, or Cancel to stop."
+LangString ProgramStillRunning ${LANG_TRADCHINESE} \
+    "Lintuvo 沒有結束。請關閉它之後按「重試」，或按「取消」停止。"
+LangString ProgramStillRunning ${LANG_ENGLISH} \
+    "Lintuvo has not ended. Close it, then press Retry, or press Cancel to stop."
+LangString InputMethodFolder ${LANG_TRADCHINESE} \
+    "C:\going32 是自然輸入法的資料夾，不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
+LangString InputMethodFolder ${LANG_ENGLISH} "C:\going32 belongs to the 自然輸入法 input method; \
+Lintuvo cannot be installed there. Please choose another folder."
+LangString NeedsAdministrator ${LANG_TRADCHINESE} \
+    "安裝或移除 Lintuvo 需要系統管理員權限。請用系統管理員帳戶再試一次。"
+LangString NeedsAdministrator ${LANG_ENGLISH} "Installing or removing Lintuvo needs administrator \
+rights. Please try again as an administrator."
 LangString Stopped ${LANG_TRADCHINESE} "已停止。"
 LangString Stopped ${LANG_ENGLISH} "Stopped."
 LangString ShortcutDescription ${LANG_TRADCHINESE} "用國語學 0 到 100 的數字"
@@ -86,7 +97,8 @@ Function ${un}CloseProgram
             Return
         ${EndIf}
         ${If} $R0 == "ask"
-            ${If} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(ProgramRunning)" /SD IDOK IDCANCEL`
+            ${If} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(ProgramRunning)" \
+                    /SD IDOK IDCANCEL`
                 DetailPrint "$(Stopped)"
                 Abort
             ${EndIf}
@@ -103,7 +115,8 @@ Function ${un}CloseProgram
         ${EndIf}
         FindWindow $4 "${APPLICATION_CLASS}"
         ${If} $4 = $0
-            ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramStillRunning)" /SD IDCANCEL IDCANCEL`
+            ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramStillRunning)" \
+                    /SD IDCANCEL IDCANCEL`
                 DetailPrint "$(Stopped)"
                 Abort
             ${EndIf}

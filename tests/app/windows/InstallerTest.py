@@ -3,9 +3,10 @@
 wine prefix of the test's own on the X display in $DISPLAY.
 
 The steps build on each other and run in order: a refused install into the input method's
-folder, a silent install, one refused while a program does not end, the program started through its Start-menu shortcut, a re-install into
-another folder while the program runs, and a silent uninstall while it runs again. At the end the
-prefix holds what it held before, file for file and registry value for registry value.
+folder, a silent install, one refused while a program does not end, the program started through
+its Start-menu shortcut, a re-install into another folder while the program runs, and a silent
+uninstall while it runs again. At the end the prefix holds what it held before, file for file and
+registry value for registry value, but for the uninstaller's own copy in the Temp folder.
 
 Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE
 """
