@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,11 +94,15 @@ protected:
 
     bool Loaded() const { return ::GetModuleHandleW(module_.c_str()) != nullptr; }
 
+    // The log's complete lines: the voice may be writing the next one as it is read.
     std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
         std::ifstream log(log_, std::ios::binary);
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line);
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(text.substr(start, end - start));
         return lines;
     }
     std::vector<std::string> Spoken() const {
@@ -139,16 +144,20 @@ TEST_F(SapiVoiceModuleTest, ReadingsReachTheVoiceAsChineseTextWithTheFlags) {
         const wchar_t* text;
     } rows[] = {{0, L"零"},      {7, L"七"},      {10, L"十"},
                 {21, L"二十一"}, {99, L"九十九"}, {100, L"一百"}};
-    std::size_t count = 0;
+    std::size_t before = 0;
     for (const auto& row : rows) {
-        // As the program speaks: stop, then the text. One at a time, since only the newest
-        // request waits for the voice.
+        // As the program speaks: stop, then the text. The module's thread may take the stop on
+        // its own (a purge) or find the text has replaced it already.
         stop_();
         speak_(NumberReading(row.number).c_str());
-        const auto spoken = WaitSpoken(++count);
-        ASSERT_EQ(spoken.size(), count);
-        EXPECT_EQ(spoken.back(), kSpeakFlags + Units(row.text)) << row.number;
-        count = Spoken().size();
+        const std::string expected = kSpeakFlags + Units(row.text);
+        ASSERT_TRUE(WaitUntil([&] { return !Spoken().empty() && Spoken().back() == expected; }))
+            << row.number << ": " << testing::PrintToString(Spoken());
+        const auto spoken = Spoken();
+        for (std::size_t i = before; i + 1 < spoken.size(); ++i)
+            EXPECT_EQ(spoken[i], kPurge) << row.number;
+        EXPECT_LE(spoken.size() - before, 2u) << row.number;
+        before = spoken.size();
     }
 }
 
