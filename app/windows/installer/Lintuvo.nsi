@@ -34,9 +34,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-late
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-; Asked before any language is chosen, so in both.
 ; A Unicode installer shows every language, whatever the system code page.
 !define MUI_LANGDLL_ALLLANGUAGES
+; Asked before any language is chosen, so in both.
 !define MUI_LANGDLL_WINDOWTITLE "Lintuvo"
 !define MUI_LANGDLL_INFO "請選擇語言。$\r$\nPlease select a language."
 !define MUI_LANGDLL_REGISTRY_ROOT HKLM
