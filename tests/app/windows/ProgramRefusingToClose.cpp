@@ -21,8 +21,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     wc.lpszClassName = L"LintuvoApplication";
     if (!::RegisterClassExW(&wc))
         return 1;
-    if (!::CreateWindowExW(0, wc.lpszClassName, L"Lintuvo", WS_POPUP, -32000, -32000, 0, 0,
-                           nullptr, nullptr, instance, nullptr))
+    if (!::CreateWindowExW(0, wc.lpszClassName, L"Lintuvo", WS_POPUP, -32000, -32000, 0, 0, nullptr,
+                           nullptr, instance, nullptr))
         return 1;
     HANDLE ready = ::CreateFileA(commandLine, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
