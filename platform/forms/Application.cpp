@@ -80,7 +80,10 @@ bool TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
         }
     };
     try {
-        handler();
+        if (peer_)
+            peer_->RunHandler(handler);
+        else
+            handler();
         return true;
     } catch (const Exception& e) {
         report(e);

@@ -3,10 +3,12 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/win32/Drawing.h"
+#include "platform/forms/win32/FaultGuard.h"
 #include "platform/forms/win32/FormPeer.h"
 
 #include <algorithm>
 #include <commctrl.h>
+#include <set>
 
 namespace {
 
@@ -84,8 +86,24 @@ public:
     }
 
     void ShowError(const std::string& title, const std::string& message) override {
+        ++errorBoxesOpen_;
         ::MessageBoxW(::GetActiveWindow(), Wide(message).c_str(), Wide(title).c_str(),
                       MB_OK | MB_ICONERROR);
+        --errorBoxesOpen_;
+    }
+
+    // A fault becomes an Exception that Application reports like any other. A module that
+    // faults on every tick would put up a box per tick, each over the last (the timer goes on
+    // while a box is open): a fault is reported once per run, and none while an error box is
+    // open; the handler's work ends at the fault either way and the program goes on.
+    void RunHandler(const std::function<void()>& handler) override {
+        TFault fault;
+        if (CallCatchingFaults(handler, fault))
+            return;
+        std::string message = DescribeFault(fault);
+        if (errorBoxesOpen_ > 0 || !faultsReported_.insert(message).second)
+            return;
+        throw Exception(message);
     }
 
 private:
@@ -130,6 +148,8 @@ private:
     TApplication& application_;
     HWND window_ = nullptr;
     bool quit_ = false;
+    int errorBoxesOpen_ = 0;
+    std::set<std::string> faultsReported_;
 };
 
 } // namespace
