@@ -1,6 +1,7 @@
 // The application window, the message loop and the error box of the Win32 backend.
 #include "platform/forms/win32/ApplicationPeer.h"
 
+#include "platform/forms/Backend.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/win32/Drawing.h"
 #include "platform/forms/win32/FaultGuard.h"
@@ -160,4 +161,19 @@ std::unique_ptr<IApplicationPeer> CreateWin32ApplicationPeer(TApplication& appli
 
 HWND ApplicationWindow() {
     return applicationWindow;
+}
+
+void ShowErrorWithoutApplication(const std::string& title, const std::string& message) {
+    // A program of the GUI subsystem has no standard error to write to. Before a title is set,
+    // the box bears the program's file name, as the application's title does by default.
+    std::wstring caption = Wide(title);
+    if (caption.empty()) {
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring file(path, length < MAX_PATH ? length : 0);
+        file = file.substr(file.find_last_of(L"\\/") + 1);
+        caption = file.substr(0, file.find_last_of(L'.'));
+    }
+    ::MessageBoxW(nullptr, Wide(message).c_str(), caption.c_str(),
+                  MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }

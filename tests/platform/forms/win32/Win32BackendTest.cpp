@@ -445,6 +445,47 @@ TEST(ApplicationPeerTest, ShowExceptionIsAMessageBoxTitledWithTheApplicationsTit
     EXPECT_EQ(boxSeen.texts, std::vector<std::wstring>{L"\x6578\x5B57\x592A\x5927"});
 }
 
+// The application window's class, registered first by someone else, with windows that refuse
+// to be created: Initialize fails for real.
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_NCCREATE ? FALSE : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(ApplicationPeerTest, AnInitializeThatFailsIsShownInABoxTitledWithTheProgramsName) {
+    Application.Finalize();
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    ASSERT_TRUE(::UnregisterClassW(L"LintuvoApplication", instance));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &RefuseCreation;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"LintuvoApplication";
+    ASSERT_TRUE(::RegisterClassExW(&wc));
+    std::string title = Application.Title();
+    Application.SetTitle("");
+    std::string message;
+    try {
+        Application.Initialize();
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    EXPECT_FALSE(Application.Initialized());
+    EXPECT_EQ(message, "cannot create the application window");
+
+    boxSeen = {};
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &LookForBox);
+    Application.ShowException(Exception(message));
+    ::KillTimer(nullptr, timer);
+    // The backend back as it was, for the tests after this one.
+    ::UnregisterClassW(L"LintuvoApplication", instance);
+    Application.SetTitle(title);
+    Application.Initialize();
+
+    EXPECT_EQ(boxSeen.boxes, 1);
+    EXPECT_EQ(boxSeen.title, L"Win32BackendTest");
+    EXPECT_EQ(boxSeen.texts, std::vector<std::wstring>{L"cannot create the application window"});
+}
+
 TEST(TimerPeerTest, TicksArriveThroughTheMessageLoop) {
     TTimer timer(nullptr);
     int ticks = 0;
