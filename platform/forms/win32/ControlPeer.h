@@ -72,6 +72,15 @@ public:
     // WM_COMMAND notifications from this control's window.
     virtual void Command(WORD) {}
 
+    // What screen readers learn of this control over the system's own object (Accessible.h);
+    // 0, empty or false leaves the system's answer.
+    virtual LONG AccessibleRole() const { return 0; }
+    virtual std::wstring AccessibleName() const { return {}; }
+    virtual bool AccessibleValue(std::wstring&) const { return false; }
+    virtual std::wstring AccessibleDefaultAction() const { return {}; }
+    // The default action, done from the message loop soon after.
+    virtual void PostDefaultAction() {}
+
 protected:
     // Makes `window` this peer's window: placed, with its font and text.
     void Attach(HWND window);

@@ -1,10 +1,13 @@
 // The EDIT window of an edit box and the subclass that feeds TEdit and keeps the byte limit.
 #include "platform/forms/win32/EditPeer.h"
 
+#include "platform/forms/StaticText.h"
+#include "platform/forms/win32/Accessible.h"
 #include "platform/forms/win32/EditByteLimit.h"
 #include "platform/sysutils/Cp950Wide.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 namespace {
 
@@ -121,6 +124,27 @@ LRESULT TWin32EditPeer::OnChar(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+LONG TWin32EditPeer::AccessibleRole() const {
+    return ROLE_SYSTEM_TEXT;
+}
+
+std::wstring TWin32EditPeer::AccessibleName() const {
+    // The static texts that the form's description gives a FocusControl live beside the box,
+    // owned by the same form.
+    const TComponent* owner = edit_.Owner();
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        auto* label = dynamic_cast<const TStaticText*>(owner->Components(i));
+        if (label && label->FocusControl() == &edit_)
+            return AccessibleNameOf(Wide(label->Caption()));
+    }
+    return {};
+}
+
+bool TWin32EditPeer::AccessibleValue(std::wstring& value) const {
+    value = CurrentText();
+    return true;
+}
+
 LRESULT CALLBACK TWin32EditPeer::SubclassProc(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<TWin32EditPeer*>(data);
@@ -144,6 +168,10 @@ LRESULT CALLBACK TWin32EditPeer::SubclassProc(HWND window, UINT message, WPARAM 
         self->CheckText();
         return result;
     }
+    case WM_GETOBJECT:
+        if (LRESULT answer = AnswerGetObject(window, wParam, lParam))
+            return answer;
+        break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(window, &SubclassProc, kSubclassId);
         break;
