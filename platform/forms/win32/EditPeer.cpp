@@ -58,6 +58,9 @@ void TWin32EditPeer::SetTabStop(bool tabStop) {
 }
 
 void TWin32EditPeer::ShowText() {
+    // The box lays its text out in its font: in the one it is to show, not the system's first.
+    if (!Text().empty())
+        ApplyFont();
     settingText_ = true;
     ::SetWindowTextW(Handle(), Text().c_str());
     settingText_ = false;
@@ -168,6 +171,9 @@ LRESULT CALLBACK TWin32EditPeer::SubclassProc(HWND window, UINT message, WPARAM 
         self->CheckText();
         return result;
     }
+    case WM_GETFONT:
+        self->ApplyFont(); // the font it is to show, though not shown yet
+        break;
     case WM_GETOBJECT:
         if (LRESULT answer = AnswerGetObject(window, wParam, lParam))
             return answer;

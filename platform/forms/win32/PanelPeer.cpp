@@ -94,6 +94,11 @@ void TWin32PanelPeer::ApplyDpi() {
     ApplyDpiToChildren();
 }
 
+void TWin32PanelPeer::ApplyFont() {
+    TWin32ControlPeer::ApplyFont();
+    ApplyFontsToChildren();
+}
+
 LONG TWin32PanelPeer::AccessibleRole() const {
     return ROLE_SYSTEM_PUSHBUTTON;
 }

@@ -14,6 +14,7 @@ public:
     HWND ContainerHandle() const override { return Handle(); }
     int Dpi() const override { return Parent().Dpi(); }
     void ApplyDpi() override;
+    void ApplyFont() override;
 
     // A push button named by its caption, pressed by its default action.
     LONG AccessibleRole() const override;

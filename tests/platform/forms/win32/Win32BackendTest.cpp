@@ -6,6 +6,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Panel.h"
+#include "platform/forms/StaticText.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/win32/EditByteLimit.h"
 #include "platform/forms/win32/EditPeer.h"
@@ -337,6 +338,56 @@ TEST_F(WindowTest, AFaceThatIsNotInstalledAsksForBig5SoChineseStaysLegible) {
     EXPECT_EQ(EditFont(edit, "No Such Face 950", DEFAULT_CHARSET).lfCharSet, CHINESEBIG5_CHARSET);
     // A charset the form description names is kept.
     EXPECT_EQ(EditFont(edit, "No Such Face 950", ANSI_CHARSET).lfCharSet, ANSI_CHARSET);
+}
+
+HFONT WindowFont(HWND window) {
+    return reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+TStaticText* StaticText(TForm* form, int left, const TFont& font) {
+    auto* text = new TStaticText(form);
+    text->SetParent(form);
+    text->SetBounds(left, 352, 84, 23);
+    text->SetCaption(Big5("起始數："));
+    text->SetParentFont(false);
+    text->SetFont(font);
+    return text;
+}
+
+TEST_F(WindowTest, ControlsThatAskForTheSameFontShareOne) {
+    TFont font;
+    font.Name = Big5("新細明體");
+    font.Height = -19;
+    font.Bold = true;
+    TStaticText* first = StaticText(form, 28, font);
+    TStaticText* second = StaticText(form, 644, font);
+    font.Height = -20;
+    TStaticText* third = StaticText(form, 300, font);
+    form->Show();
+    HFONT shared = WindowFont(ControlWindow(*first));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(WindowFont(ControlWindow(*second)), shared);
+    EXPECT_NE(WindowFont(ControlWindow(*third)), shared);
+}
+
+TEST_F(WindowTest, AHiddenFormsWindowsTakeTheirFontsWhenShownAndAtOnceAfter) {
+    TFont font;
+    font.Name = AnInstalledFace();
+    font.Height = -19;
+    TStaticText* text = StaticText(form, 28, font);
+    // Set property by property, as the form description does: only the last is realised.
+    font.Bold = true;
+    text->SetFont(font);
+    form->Show();
+    LOGFONTW logical{};
+    ::GetObjectW(WindowFont(ControlWindow(*text)), sizeof logical, &logical);
+    EXPECT_EQ(logical.lfHeight, -19);
+    EXPECT_EQ(logical.lfWeight, FW_BOLD);
+
+    font.Height = -25;
+    text->SetFont(font);
+    ::GetObjectW(WindowFont(ControlWindow(*text)), sizeof logical, &logical);
+    EXPECT_EQ(logical.lfHeight, -25);
 }
 
 TEST_F(WindowTest, APanelClicksWhenTheButtonIsReleasedOverIt) {
