@@ -390,6 +390,35 @@ TEST_F(WindowTest, AHiddenFormsWindowsTakeTheirFontsWhenShownAndAtOnceAfter) {
     EXPECT_EQ(logical.lfHeight, -25);
 }
 
+RECT PlaceInParent(HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(WindowTest, AHiddenFormsWindowsArePlacedWhenShownAndAtOnceAfter) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 381, 264, 169);
+    auto* inner = new TStaticText(form); // a window inside a panel
+    inner->SetParent(panel);
+    inner->SetBounds(10, 20, 30, 40);
+    inner->SetBounds(12, 22, 84, 23);
+    form->Show();
+    RECT r = PlaceInParent(ControlWindow(*panel));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 381, 264, 550}));
+    r = PlaceInParent(ControlWindow(*inner));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{12, 22, 96, 45}));
+
+    inner->SetBounds(30, 40, 50, 60);
+    r = PlaceInParent(ControlWindow(*inner));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{30, 40, 80, 100}));
+}
+
 TEST_F(WindowTest, APanelClicksWhenTheButtonIsReleasedOverIt) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
