@@ -16,9 +16,9 @@ struct TOleAccess {
 };
 
 template <typename Function> void Bind(HMODULE module, const char* name, Function& function) {
-    function = module ? reinterpret_cast<Function>(
-                            reinterpret_cast<void*>(::GetProcAddress(module, name)))
-                      : nullptr;
+    function =
+        module ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
+               : nullptr;
 }
 
 // Null when the system has no accessibility library.
@@ -230,7 +230,8 @@ std::wstring AccessibleNameOf(const std::wstring& caption) {
             ++i; // "&&" is one ampersand, "&x" is x
         name += caption[i];
     }
-    while (!name.empty() && (name.back() == L':' || name.back() == L'\xFF1A' || name.back() == L' '))
+    while (!name.empty() &&
+           (name.back() == L':' || name.back() == L'\xFF1A' || name.back() == L' '))
         name.pop_back();
     return name;
 }

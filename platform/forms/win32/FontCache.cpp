@@ -11,7 +11,7 @@ HFONT SharedFont(const TFont& font, int dpi) {
     // The colour is no part of a GDI font.
     using TKey = std::tuple<std::string, int, bool, bool, bool, bool, int, int>;
     static std::map<TKey, HFONT> fonts;
-    TKey key{font.Name, font.Height, font.Bold,    font.Italic,
+    TKey key{font.Name,      font.Height,    font.Bold,    font.Italic,
              font.Underline, font.StrikeOut, font.Charset, dpi};
     auto [entry, made] = fonts.try_emplace(key, nullptr);
     if (made) {

@@ -11,8 +11,8 @@ namespace {
 
 std::wstring WideFromUtf8(const char* utf8) {
     std::wstring wide(std::char_traits<char>::length(utf8) + 1, L'\0');
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(),
-                                       static_cast<int>(wide.size()));
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), static_cast<int>(wide.size()));
     wide.resize(length > 0 ? length - 1 : 0);
     return wide;
 }
@@ -51,7 +51,8 @@ BOOL CALLBACK ReadStatic(HWND child, LPARAM search) {
 
 BOOL CALLBACK ReadBox(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<TSearch*>(parameter);
-    if (ClassOf(window) == L"#32770" && ::IsWindowVisible(window) && TextOf(window) == search->title) {
+    if (ClassOf(window) == L"#32770" && ::IsWindowVisible(window) &&
+        TextOf(window) == search->title) {
         ++search->boxes;
         ::EnumChildWindows(window, &ReadStatic, parameter);
     }

@@ -1,12 +1,12 @@
 // What a screen reader learns of the backend's windows through MSAA, asked in process under
 // wine through oleacc as a screen reader asks.
+#include "platform/forms/win32/Accessible.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Edit.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/StaticText.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/win32/Accessible.h"
 #include "platform/forms/win32/ControlPeer.h"
 #include "platform/sysutils/Cp950.h"
 
@@ -166,11 +166,12 @@ TEST(AccessibleNameTest, ACaptionLosesItsAcceleratorMarksAndItsClosingColon) {
         const wchar_t* caption;
         const wchar_t* name;
     };
-    for (const Case& c : {Case{L"\x8D77\x59CB\x6578\xFF1A", L"\x8D77\x59CB\x6578"},
-                          Case{L"&Start:", L"Start"}, Case{L"A&&B", L"A&B"},
-                          Case{L"Step :", L"Step"}, Case{L"\xFF1A", L""}, Case{L"", L""},
-                          Case{L"end&", L"end&"}})
-        EXPECT_EQ(AccessibleNameOf(c.caption), c.name) << "caption: " << testing::PrintToString(std::wstring(c.caption));
+    for (const Case& c :
+         {Case{L"\x8D77\x59CB\x6578\xFF1A", L"\x8D77\x59CB\x6578"}, Case{L"&Start:", L"Start"},
+          Case{L"A&&B", L"A&B"}, Case{L"Step :", L"Step"}, Case{L"\xFF1A", L""}, Case{L"", L""},
+          Case{L"end&", L"end&"}})
+        EXPECT_EQ(AccessibleNameOf(c.caption), c.name)
+            << "caption: " << testing::PrintToString(std::wstring(c.caption));
 }
 
 } // namespace

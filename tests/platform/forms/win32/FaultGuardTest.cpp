@@ -1,8 +1,8 @@
 // Faults raised in foreign code under the Win32 backend's guard: a real fixture module that
 // writes through a null pointer, loaded for real and called in process under wine.
+#include "platform/forms/win32/FaultGuard.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/win32/FaultGuard.h"
 
 #include "platform/Windows.h"
 
@@ -138,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Division by zero at address 00000010."},
         DescriptionCase{EXCEPTION_PRIV_INSTRUCTION, 0, 0, 0,
                         "Privileged instruction at address 00000010."},
-        DescriptionCase{0xE06D7363, 0, 0, 0,
-                        "External exception E06D7363 at address 00000010."}));
+        DescriptionCase{0xE06D7363, 0, 0, 0, "External exception E06D7363 at address 00000010."}));
 
 TEST(FaultDescriptionTest, NamesTheModuleThatHoldsTheAddress) {
     TFault fault;
@@ -231,7 +230,9 @@ TEST(GuardedHandlerBoxTest, AFaultWhileAnErrorBoxIsOpenAddsNoBox) {
     EXPECT_FALSE(faultInBoxReported);
     // Passed over then, not reported: a later one is.
     std::vector<std::string> reported;
-    Application.OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message()); };
+    Application.OnException = [&](TObject*, const Exception& e) {
+        reported.push_back(e.Message());
+    };
     EXPECT_FALSE(Application.HandleEvent([] { ::RaiseException(0xE0000003, 0, 0, nullptr); }));
     Application.OnException = nullptr;
     EXPECT_EQ(reported.size(), 1u);
