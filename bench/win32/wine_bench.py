@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Lintuvo.exe under wine on the X display in $DISPLAY, measured from outside, printing tables.
 
-1. Start-up: from starting the program to the first painted frame (a pixel of the window's own
-   colour on screen where the window opens), for Lintuvo.exe and a bare Win32 window in turn,
-   in the same wine prefix and the same run; the first, cold start of each is shown apart.
+1. Start-up: from starting the program to the whole window painted (the form's colour, each
+   panel's colour and the boxes' white at their places, all at once on screen), and the peak
+   memory (VmHWM) of the program's process once painted, for Lintuvo.exe and a bare Win32 window
+   in turn, in the same wine prefix and the same run; the first, cold start of each is shown
+   apart. As on a desktop, wine's server and desktop process stay up between the runs.
 2. The beat: the logging fixture voice module at C:\\going32\\govcapi.dll logs every reading; after
    a click on the count-up panel, the time of each of 20 ticks against the 1.5 s grid set by the
    first tick.
 
-Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE
+Everything the runs write (the wine prefix, the voice module and its log, the programs' current
+folder) lies in a temporary folder, removed at the end; the build tree is only read.
+
+Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE [--startup-only]
 """
 
 import ctypes
@@ -20,7 +25,7 @@ import sys
 import tempfile
 import time
 
-RUNS = 5
+RUNS = 10
 TICKS = 20
 INTERVAL = 1.5
 SCREEN = (1280, 1024)
@@ -98,53 +103,99 @@ def close(screen, program, name):
         program.wait()
 
 
-def first_frame(screen, wine_run, exe, name, point, colour, folder):
-    """Seconds from the start to the first frame with `colour` at `point` of the client area."""
-    # Where a centred window of this client size puts that point, give or take its frame.
-    left = (SCREEN[0] - CLIENT[0]) // 2 + point[0]
-    top = (SCREEN[1] - CLIENT[1]) // 2 + point[1]
+# Client points and the colour each shows once the window is painted: Lintuvo's form (top left
+# and beside the step box), its three panels above their captions and its two boxes' insides;
+# the bare window's one colour at the same places.
+FORM, PAUSE, COUNT_UP, COUNT_DOWN, BOX = 0xDADAFF, 0xAAAAFF, 0xFFE8D0, 0xD0FFAC, 0xFFFFFF
+LINTUVO_POINTS = {(5, 5): FORM, (620, 340): FORM, (132, 400): COUNT_UP, (396, 400): PAUSE,
+                  (660, 400): COUNT_DOWN, (150, 358): BOX, (766, 358): BOX}
+BARE_POINTS = {point: PAUSE for point in LINTUVO_POINTS}
+
+
+def client_origin(name, limit=60):
+    """Where the window's client area lies on the screen (no window manager: the X window)."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        window = find_window(name)
+        if window:
+            info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True,
+                                  text=True).stdout
+            values = dict(line.strip().split(":", 1) for line in info.splitlines()
+                          if ":" in line)
+            return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]))
+        time.sleep(0.05)
+    raise RuntimeError(f"{name}: no window within {limit} s")
+
+
+def peak_memory_kib(exe):
+    """VmHWM of the process that runs `exe` under wine, in KiB."""
+    base = os.path.basename(exe).lower()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+            if not any(os.path.basename(a.decode(errors="replace").replace("\\", "/")).lower()
+                       == base for a in args[:2]):
+                continue
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            continue
+    return 0
+
+
+def whole_window(screen, wine_run, exe, name, points, origin, folder):
+    """Seconds from the start until every point shows its colour, and the peak memory then."""
     start = time.monotonic()
     program = subprocess.Popen([wine_run, exe], cwd=folder, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
+        if origin is None:  # the cold start finds where the window opens
+            origin = client_origin(name)
+        spots = [(origin[0] + x, origin[1] + y, colour) for (x, y), colour in points.items()]
         while time.monotonic() - start < 60:
-            if any(screen.pixel(left, top + dy) == colour for dy in (-20, -10, 0, 10)):
-                return time.monotonic() - start
+            if all(screen.pixel(x, y) == colour for x, y, colour in spots):
+                seconds = time.monotonic() - start
+                time.sleep(0.3)  # what it holds once it has settled
+                return seconds, peak_memory_kib(exe), origin
             time.sleep(0.002)
-        raise RuntimeError(f"{name}: no painted frame within 60 s")
+        raise RuntimeError(f"{name}: not wholly painted within 60 s")
     finally:
-        time.sleep(0.5)
         close(screen, program, name)
-        time.sleep(0.5)
+        time.sleep(0.3)
 
 
 def startup(screen, wine_run, lintuvo, bare, folder):
-    # The pause panel's colour above its caption, and the bare window's one colour, same spot.
-    point, colour = (396, 400), 0xAAAAFF
-    cold = {}
-    warm = {"Lintuvo.exe": [], "BareWindow.exe": []}
-    programs = [("Lintuvo.exe", lintuvo, "Dorimbo"), ("BareWindow.exe", bare, "BareWindow")]
+    cold, warm, memory, origins = {}, {}, {}, {}
+    programs = [("Lintuvo.exe", lintuvo, "Dorimbo", LINTUVO_POINTS),
+                ("BareWindow.exe", bare, "BareWindow", BARE_POINTS)]
     for run in range(RUNS + 1):
-        for label, exe, name in programs:
-            seconds = first_frame(screen, wine_run, exe, name, point, colour, folder)
+        for label, exe, name, points in programs:
+            seconds, kib, origins[label] = whole_window(screen, wine_run, exe, name, points,
+                                                        origins.get(label), folder)
             if run == 0:
                 cold[label] = seconds
             else:
-                warm[label].append(seconds)
-    print(f"Start-up to first painted frame under wine (ms; {RUNS} warm runs each, alternating)")
-    print(f"{'program':<16}{'cold':>8}{'min':>8}{'median':>8}{'max':>8}")
+                warm.setdefault(label, []).append(seconds)
+                memory.setdefault(label, []).append(kib)
+    print(f"Start-up to the whole window painted under wine ({RUNS} warm runs each, alternating;"
+          " peak memory: VmHWM once painted)")
+    print(f"{'program':<16}{'cold ms':>8}{'min':>8}{'median':>8}{'max':>8}{'peak MiB':>10}")
     for label in warm:
         w = warm[label]
         print(f"{label:<16}{cold[label] * 1000:8.0f}{min(w) * 1000:8.0f}"
-              f"{statistics.median(w) * 1000:8.0f}{max(w) * 1000:8.0f}")
+              f"{statistics.median(w) * 1000:8.0f}{max(w) * 1000:8.0f}"
+              f"{statistics.median(memory[label]) / 1024:10.1f}")
     ratio = statistics.median(warm["Lintuvo.exe"]) / statistics.median(warm["BareWindow.exe"])
-    print(f"Lintuvo.exe / bare window, medians: {ratio:.2f}")
+    peak = statistics.median(memory["Lintuvo.exe"]) / max(statistics.median(
+        memory["BareWindow.exe"]), 1)
+    print(f"Lintuvo.exe / bare window, medians: time {ratio:.2f}, peak memory {peak:.2f}")
     print()
 
 
-def beat(screen, wine_run, lintuvo, module, folder):
-    prefix = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(lintuvo))),
-                          "wineprefix")
+def beat(screen, wine_run, lintuvo, module, folder, prefix):
     going32 = os.path.join(prefix, "drive_c", "going32")
     shutil.rmtree(going32, ignore_errors=True)
     os.makedirs(going32)
@@ -195,16 +246,30 @@ def beat(screen, wine_run, lintuvo, module, folder):
 
 
 def main(argv):
-    if len(argv) != 5:
+    args = [a for a in argv[1:] if a != "--startup-only"]
+    if len(args) != 4:
         sys.exit(__doc__)
-    wine_run, lintuvo, bare, module = argv[1:]
+    wine_run, lintuvo, bare, module = map(os.path.abspath, args)
     folder = tempfile.mkdtemp(prefix="lintuvo-wine-bench-")
+    prefix = os.path.join(folder, "wineprefix")
+    current = os.path.join(folder, "current")
+    os.makedirs(current)
+    os.environ["LINTUVO_WINEPREFIX"] = prefix
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
     try:
+        subprocess.run([os.path.join(os.path.dirname(wine_run), "wine-prefix"), prefix],
+                       check=True, capture_output=True, timeout=300)
+        # A server that stays, with the desktop process it starts at the first window, as on a
+        # desktop where wine runs already: each start-up pays for the program alone.
+        subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
         screen = Screen()
-        startup(screen, wine_run, lintuvo, bare, folder)
-        beat(screen, wine_run, lintuvo, module, folder)
+        startup(screen, wine_run, lintuvo, bare, current)
+        if "--startup-only" not in argv:
+            beat(screen, wine_run, lintuvo, module, current, prefix)
     finally:
-        shutil.rmtree(folder)
+        subprocess.run(["wineserver", "-k"], env=env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -65,7 +65,7 @@ void TApplication::ShowException(const Exception& e) {
     if (peer_)
         peer_->ShowError(title_, e.Message());
     else
-        std::fprintf(stderr, "%s\n", e.Message().c_str());
+        ShowErrorWithoutApplication(title_, e.Message());
 }
 
 bool TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
@@ -80,7 +80,10 @@ bool TApplication::HandleEvent(const std::function<void()>& handler) noexcept {
         }
     };
     try {
-        handler();
+        if (peer_)
+            peer_->RunHandler(handler);
+        else
+            handler();
         return true;
     } catch (const Exception& e) {
         report(e);

@@ -7,6 +7,7 @@
 #include "platform/forms/Peers.h"
 
 #include <memory>
+#include <string>
 
 class TApplication;
 class TControl;
@@ -24,3 +25,5 @@ std::unique_ptr<IControlPeer> CreateControlPeer(TControl& control, TControlKind 
 std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer);
 // The system's installed input methods (Screen.Imes' source).
 std::unique_ptr<IImeSource> CreateImeSource();
+// Shows an error while there is no application peer (before Initialize, or when it failed).
+void ShowErrorWithoutApplication(const std::string& title, const std::string& message);

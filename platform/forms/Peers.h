@@ -6,6 +6,7 @@
 
 #include "platform/forms/Graphics.h"
 
+#include <functional>
 #include <string>
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -74,4 +75,7 @@ public:
     virtual void ProcessMessages(int waitMs) = 0;
     // A modal box with an error sign.
     virtual void ShowError(const std::string& title, const std::string& message) = 0;
+    // Runs an event handler for Application's guard. A backend may report faults that the
+    // system raises inside it (in foreign code, say) by throwing Exception, or pass them over.
+    virtual void RunHandler(const std::function<void()>& handler) { handler(); }
 };

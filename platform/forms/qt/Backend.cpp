@@ -10,6 +10,8 @@
 #include "platform/forms/qt/PanelPeer.h"
 #include "platform/forms/qt/TimerPeer.h"
 
+#include <cstdio>
+
 std::unique_ptr<IApplicationPeer> CreateApplicationPeer(TApplication&) {
     return std::make_unique<ApplicationPeer>();
 }
@@ -39,4 +41,9 @@ std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) {
 
 std::unique_ptr<IImeSource> CreateImeSource() {
     return std::make_unique<ImeSource>();
+}
+
+void ShowErrorWithoutApplication(const std::string&, const std::string& message) {
+    // No QApplication, no box: standard error, which a program started from a terminal has.
+    std::fprintf(stderr, "%s\n", message.c_str());
 }

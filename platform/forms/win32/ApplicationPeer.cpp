@@ -1,12 +1,15 @@
 // The application window, the message loop and the error box of the Win32 backend.
 #include "platform/forms/win32/ApplicationPeer.h"
 
+#include "platform/forms/Backend.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/win32/Drawing.h"
+#include "platform/forms/win32/FaultGuard.h"
 #include "platform/forms/win32/FormPeer.h"
 
 #include <algorithm>
 #include <commctrl.h>
+#include <set>
 
 namespace {
 
@@ -84,8 +87,24 @@ public:
     }
 
     void ShowError(const std::string& title, const std::string& message) override {
+        ++errorBoxesOpen_;
         ::MessageBoxW(::GetActiveWindow(), Wide(message).c_str(), Wide(title).c_str(),
                       MB_OK | MB_ICONERROR);
+        --errorBoxesOpen_;
+    }
+
+    // A fault becomes an Exception that Application reports like any other. A module that
+    // faults on every tick would put up a box per tick, each over the last (the timer goes on
+    // while a box is open): a fault is reported once per run, and none while an error box is
+    // open; the handler's work ends at the fault either way and the program goes on.
+    void RunHandler(const std::function<void()>& handler) override {
+        TFault fault;
+        if (CallCatchingFaults(handler, fault))
+            return;
+        std::string message = DescribeFault(fault);
+        if (errorBoxesOpen_ > 0 || !faultsReported_.insert(message).second)
+            return;
+        throw Exception(message);
     }
 
 private:
@@ -130,6 +149,8 @@ private:
     TApplication& application_;
     HWND window_ = nullptr;
     bool quit_ = false;
+    int errorBoxesOpen_ = 0;
+    std::set<std::string> faultsReported_;
 };
 
 } // namespace
@@ -140,4 +161,19 @@ std::unique_ptr<IApplicationPeer> CreateWin32ApplicationPeer(TApplication& appli
 
 HWND ApplicationWindow() {
     return applicationWindow;
+}
+
+void ShowErrorWithoutApplication(const std::string& title, const std::string& message) {
+    // A program of the GUI subsystem has no standard error to write to. Before a title is set,
+    // the box bears the program's file name, as the application's title does by default.
+    std::wstring caption = Wide(title);
+    if (caption.empty()) {
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring file(path, length < MAX_PATH ? length : 0);
+        file = file.substr(file.find_last_of(L"\\/") + 1);
+        caption = file.substr(0, file.find_last_of(L'.'));
+    }
+    ::MessageBoxW(nullptr, Wide(message).c_str(), caption.c_str(),
+                  MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }

@@ -1,6 +1,8 @@
 // The common part of the Win32 peers and of their parent windows.
 #include "platform/forms/win32/ControlPeer.h"
 
+#include "platform/forms/win32/FontCache.h"
+
 #include <algorithm>
 
 HINSTANCE ModuleInstance() {
@@ -22,6 +24,11 @@ void TWin32Container::PaintChildren(HDC dc, const RECT& area) const {
         child->Paint(dc);
         ::RestoreDC(dc, saved);
     }
+}
+
+void TWin32Container::ApplyFontsToChildren() {
+    for (TWin32ControlPeer* child : children_)
+        child->ApplyFont();
 }
 
 void TWin32Container::ApplyDpiToChildren() {
@@ -113,19 +120,41 @@ void TWin32ControlPeer::ShowText() {
 void TWin32ControlPeer::SetColor(TColor color) {
     color_ = color;
     brush_ = CreateBrushFor(color);
-    if (window_)
-        ::InvalidateRect(window_, nullptr, TRUE);
-    else
+    if (!window_)
         InvalidateArea();
+    else if (::IsWindowVisible(window_))
+        ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void TWin32ControlPeer::SetFont(const TFont& font) {
     fontSpec_ = font;
-    font_ = CreateFontFor(fontSpec_, parent_.Dpi());
-    if (window_)
-        ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
-    else
+    fontStale_ = true;
+    FontChanged();
+}
+
+HFONT TWin32ControlPeer::Font() const {
+    if (fontStale_) {
+        font_ = SharedFont(fontSpec_, parent_.Dpi());
+        fontStale_ = false;
+    }
+    return font_;
+}
+
+void TWin32ControlPeer::FontChanged() {
+    if (!window_) {
         InvalidateArea();
+    } else if (::IsWindowVisible(window_)) {
+        ApplyFont();
+        ::InvalidateRect(window_, nullptr, TRUE);
+    }
+}
+
+void TWin32ControlPeer::ApplyFont() {
+    if (!window_ || Font() == fontSent_)
+        return;
+    fontSent_ = Font();
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontSent_),
+                   ::IsWindowVisible(window_));
 }
 
 void TWin32ControlPeer::SetVisible(bool visible) {
@@ -137,9 +166,9 @@ void TWin32ControlPeer::SetVisible(bool visible) {
 }
 
 void TWin32ControlPeer::ApplyDpi() {
-    font_ = CreateFontFor(fontSpec_, parent_.Dpi());
+    fontStale_ = true;
+    FontChanged();
     if (window_) {
-        ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
         RECT r = DeviceBounds();
         ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -156,7 +185,9 @@ HBRUSH TWin32ControlPeer::CtlColor(HDC dc) {
 }
 
 void TWin32ControlPeer::InvalidateArea() const {
-    if (HWND parent = parent_.ContainerHandle()) {
+    // A hidden window is painted whole when shown.
+    HWND parent = parent_.ContainerHandle();
+    if (parent && ::IsWindowVisible(parent)) {
         RECT r = DeviceBounds();
         ::InvalidateRect(parent, &r, FALSE);
     }

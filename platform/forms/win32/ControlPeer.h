@@ -25,6 +25,8 @@ public:
     void RemoveChild(TWin32ControlPeer* child);
     // Paints the children that have no window of their own, in creation order, within `area`.
     void PaintChildren(HDC dc, const RECT& area) const;
+    // The window is about to be shown: every child's window takes the font it is to show.
+    void ApplyFontsToChildren();
     // The DPI changed: every child takes its new size and font.
     void ApplyDpiToChildren();
 
@@ -56,7 +58,13 @@ public:
     RECT DeviceBounds() const { return ScaleRect(bounds_, parent_.Dpi()); }
     bool IsVisible() const { return visible_; }
     const std::wstring& Text() const { return text_; }
-    HFONT Font() const { return font_.Get(); }
+    // The font to draw with, made when first asked for and shared with the controls that use
+    // the same.
+    HFONT Font() const;
+    // Hands the font to the control's window, if it has not got it yet. A window that nobody
+    // sees gets it only when shown or asked for its font: the form description sets a font
+    // property by property, and each font a window takes is a font realised.
+    virtual void ApplyFont();
     TColor Color() const { return color_; }
     HBRUSH Brush() const { return brush_.Get(); }
     COLORREF TextColor() const { return ToColorRef(fontSpec_.Color); }
@@ -72,11 +80,22 @@ public:
     // WM_COMMAND notifications from this control's window.
     virtual void Command(WORD) {}
 
+    // What screen readers learn of this control over the system's own object (Accessible.h);
+    // 0, empty or false leaves the system's answer.
+    virtual LONG AccessibleRole() const { return 0; }
+    virtual std::wstring AccessibleName() const { return {}; }
+    virtual bool AccessibleValue(std::wstring&) const { return false; }
+    virtual std::wstring AccessibleDefaultAction() const { return {}; }
+    // The default action, done from the message loop soon after.
+    virtual void PostDefaultAction() {}
+
 protected:
     // Makes `window` this peer's window: placed, with its font and text.
     void Attach(HWND window);
     // The text changed: a window gets it, a windowless control is drawn anew.
     virtual void ShowText();
+    // The font changed: a window that shows gets it now, a windowless control is drawn anew.
+    void FontChanged();
     void InvalidateArea() const;
 
 private:
@@ -87,7 +106,9 @@ private:
     std::wstring text_;
     TColor color_ = clBtnFace;
     TFont fontSpec_;
-    TFontHandle font_;
+    mutable HFONT font_ = nullptr;
+    mutable bool fontStale_ = true;
+    HFONT fontSent_ = nullptr;
     TBrushHandle brush_;
     bool visible_ = true;
 };

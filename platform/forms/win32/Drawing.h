@@ -47,6 +47,12 @@ public:
         handle_ = nullptr;
     }
     Handle Get() const { return handle_; }
+    // Gives the object up, undeleted.
+    Handle Release() {
+        Handle handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
 
 private:
     Handle handle_ = nullptr;

@@ -1,10 +1,13 @@
 // The EDIT window of an edit box and the subclass that feeds TEdit and keeps the byte limit.
 #include "platform/forms/win32/EditPeer.h"
 
+#include "platform/forms/StaticText.h"
+#include "platform/forms/win32/Accessible.h"
 #include "platform/forms/win32/EditByteLimit.h"
 #include "platform/sysutils/Cp950Wide.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 namespace {
 
@@ -55,6 +58,9 @@ void TWin32EditPeer::SetTabStop(bool tabStop) {
 }
 
 void TWin32EditPeer::ShowText() {
+    // The box lays its text out in its font: in the one it is to show, not the system's first.
+    if (!Text().empty())
+        ApplyFont();
     settingText_ = true;
     ::SetWindowTextW(Handle(), Text().c_str());
     settingText_ = false;
@@ -121,6 +127,27 @@ LRESULT TWin32EditPeer::OnChar(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+LONG TWin32EditPeer::AccessibleRole() const {
+    return ROLE_SYSTEM_TEXT;
+}
+
+std::wstring TWin32EditPeer::AccessibleName() const {
+    // The static texts that the form's description gives a FocusControl live beside the box,
+    // owned by the same form.
+    const TComponent* owner = edit_.Owner();
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        auto* label = dynamic_cast<const TStaticText*>(owner->Components(i));
+        if (label && label->FocusControl() == &edit_)
+            return AccessibleNameOf(Wide(label->Caption()));
+    }
+    return {};
+}
+
+bool TWin32EditPeer::AccessibleValue(std::wstring& value) const {
+    value = CurrentText();
+    return true;
+}
+
 LRESULT CALLBACK TWin32EditPeer::SubclassProc(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<TWin32EditPeer*>(data);
@@ -144,6 +171,13 @@ LRESULT CALLBACK TWin32EditPeer::SubclassProc(HWND window, UINT message, WPARAM 
         self->CheckText();
         return result;
     }
+    case WM_GETFONT:
+        self->ApplyFont(); // the font it is to show, though not shown yet
+        break;
+    case WM_GETOBJECT:
+        if (LRESULT answer = AnswerGetObject(window, wParam, lParam))
+            return answer;
+        break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(window, &SubclassProc, kSubclassId);
         break;

@@ -14,6 +14,12 @@ public:
     void SetTabStop(bool tabStop) override;
     void Command(WORD code) override;
 
+    // A text field named by the static text that labels it (its FocusControl), valued by its
+    // text.
+    LONG AccessibleRole() const override;
+    std::wstring AccessibleName() const override;
+    bool AccessibleValue(std::wstring& value) const override;
+
 protected:
     void ShowText() override;
 

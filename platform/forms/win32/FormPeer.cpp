@@ -114,6 +114,15 @@ void TWin32FormPeer::SetBounds(const TRect& bounds) {
 }
 
 void TWin32FormPeer::Place() {
+    if (!::IsWindowVisible(window_)) {
+        placePending_ = true;
+        return;
+    }
+    PlaceNow();
+}
+
+void TWin32FormPeer::PlaceNow() {
+    placePending_ = false;
     RECT frame =
         FrameFor(Scale(bounds_.Width, dpi_), Scale(bounds_.Height, dpi_), style_, exStyle_, dpi_);
     int width = frame.right - frame.left;
@@ -156,8 +165,11 @@ void TWin32FormPeer::SetVisible(bool visible) {
         ::ShowWindow(window_, SW_HIDE);
         return;
     }
-    if (position_ == TPosition::poScreenCenter)
+    if (placePending_)
+        PlaceNow();
+    else if (position_ == TPosition::poScreenCenter)
         CentreOnScreen();
+    ApplyFontsToChildren();
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
 }
@@ -177,6 +189,8 @@ void TWin32FormPeer::SetPosition(TPosition position) {
 }
 
 TPixelImage TWin32FormPeer::Grab() {
+    if (placePending_)
+        PlaceNow();
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client;
     ::GetClientRect(window_, &client);

@@ -32,8 +32,11 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
-    // Sizes the frame around the client area, and puts it where the position asks.
+    // Sizes the frame around the client area, and puts it where the position asks. A hidden
+    // window is placed when it is shown (or grabbed): the form description sets its position,
+    // size and frame a property at a time, and each placing is a round of messages.
     void Place();
+    void PlaceNow();
     void CentreOnScreen();
 
     TForm& form_;
@@ -44,4 +47,5 @@ private:
     DWORD style_ = WS_OVERLAPPEDWINDOW;
     DWORD exStyle_ = 0;
     int dpi_ = kDesignDpi;
+    bool placePending_ = false;
 };

@@ -1,13 +1,17 @@
 // The panel window: painting, clicks on release over the panel, and its children's messages.
 #include "platform/forms/win32/PanelPeer.h"
 
+#include "platform/forms/win32/Accessible.h"
 #include "platform/forms/win32/TextFlags.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 namespace {
 
 const wchar_t kPanelClass[] = L"LintuvoPanel";
+// Posted to itself for the default action that a screen reader asked for.
+constexpr UINT kDoDefaultAction = WM_APP + 1;
 
 void Frame3D(HDC dc, RECT& r, COLORREF topLeft, COLORREF bottomRight, int width) {
     for (int i = 0; i < width; ++i) {
@@ -90,6 +94,27 @@ void TWin32PanelPeer::ApplyDpi() {
     ApplyDpiToChildren();
 }
 
+void TWin32PanelPeer::ApplyFont() {
+    TWin32ControlPeer::ApplyFont();
+    ApplyFontsToChildren();
+}
+
+LONG TWin32PanelPeer::AccessibleRole() const {
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+std::wstring TWin32PanelPeer::AccessibleName() const {
+    return AccessibleNameOf(Text());
+}
+
+std::wstring TWin32PanelPeer::AccessibleDefaultAction() const {
+    return L"\x6309\x4E0B"; // 按下, a push button's action
+}
+
+void TWin32PanelPeer::PostDefaultAction() {
+    ::PostMessageW(Handle(), kDoDefaultAction, 0, 0);
+}
+
 void TWin32PanelPeer::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(Handle(), &ps);
@@ -143,6 +168,13 @@ LRESULT CALLBACK TWin32PanelPeer::WindowProc(HWND window, UINT message, WPARAM w
     case WM_CAPTURECHANGED:
         self->pressed_ = false;
         return 0;
+    case kDoDefaultAction:
+        self->Control().Click(); // may destroy the panel, as a click may
+        return 0;
+    case WM_GETOBJECT:
+        if (LRESULT answer = AnswerGetObject(window, wParam, lParam))
+            return answer;
+        return ::DefWindowProcW(window, message, wParam, lParam);
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);
     }

@@ -14,6 +14,13 @@ public:
     HWND ContainerHandle() const override { return Handle(); }
     int Dpi() const override { return Parent().Dpi(); }
     void ApplyDpi() override;
+    void ApplyFont() override;
+
+    // A push button named by its caption, pressed by its default action.
+    LONG AccessibleRole() const override;
+    std::wstring AccessibleName() const override;
+    std::wstring AccessibleDefaultAction() const override;
+    void PostDefaultAction() override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Panel.h"
+#include "platform/forms/StaticText.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/win32/EditByteLimit.h"
 #include "platform/forms/win32/EditPeer.h"
@@ -339,6 +340,85 @@ TEST_F(WindowTest, AFaceThatIsNotInstalledAsksForBig5SoChineseStaysLegible) {
     EXPECT_EQ(EditFont(edit, "No Such Face 950", ANSI_CHARSET).lfCharSet, ANSI_CHARSET);
 }
 
+HFONT WindowFont(HWND window) {
+    return reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+TStaticText* StaticText(TForm* form, int left, const TFont& font) {
+    auto* text = new TStaticText(form);
+    text->SetParent(form);
+    text->SetBounds(left, 352, 84, 23);
+    text->SetCaption(Big5("起始數："));
+    text->SetParentFont(false);
+    text->SetFont(font);
+    return text;
+}
+
+TEST_F(WindowTest, ControlsThatAskForTheSameFontShareOne) {
+    TFont font;
+    font.Name = Big5("新細明體");
+    font.Height = -19;
+    font.Bold = true;
+    TStaticText* first = StaticText(form, 28, font);
+    TStaticText* second = StaticText(form, 644, font);
+    font.Height = -20;
+    TStaticText* third = StaticText(form, 300, font);
+    form->Show();
+    HFONT shared = WindowFont(ControlWindow(*first));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(WindowFont(ControlWindow(*second)), shared);
+    EXPECT_NE(WindowFont(ControlWindow(*third)), shared);
+}
+
+TEST_F(WindowTest, AHiddenFormsWindowsTakeTheirFontsWhenShownAndAtOnceAfter) {
+    TFont font;
+    font.Name = AnInstalledFace();
+    font.Height = -19;
+    TStaticText* text = StaticText(form, 28, font);
+    // Set property by property, as the form description does: only the last is realised.
+    font.Bold = true;
+    text->SetFont(font);
+    form->Show();
+    LOGFONTW logical{};
+    ::GetObjectW(WindowFont(ControlWindow(*text)), sizeof logical, &logical);
+    EXPECT_EQ(logical.lfHeight, -19);
+    EXPECT_EQ(logical.lfWeight, FW_BOLD);
+
+    font.Height = -25;
+    text->SetFont(font);
+    ::GetObjectW(WindowFont(ControlWindow(*text)), sizeof logical, &logical);
+    EXPECT_EQ(logical.lfHeight, -25);
+}
+
+RECT PlaceInParent(HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(WindowTest, AHiddenFormsWindowsArePlacedWhenShownAndAtOnceAfter) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 381, 264, 169);
+    auto* inner = new TStaticText(form); // a window inside a panel
+    inner->SetParent(panel);
+    inner->SetBounds(10, 20, 30, 40);
+    inner->SetBounds(12, 22, 84, 23);
+    form->Show();
+    RECT r = PlaceInParent(ControlWindow(*panel));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 381, 264, 550}));
+    r = PlaceInParent(ControlWindow(*inner));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{12, 22, 96, 45}));
+
+    inner->SetBounds(30, 40, 50, 60);
+    r = PlaceInParent(ControlWindow(*inner));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{30, 40, 80, 100}));
+}
+
 TEST_F(WindowTest, APanelClicksWhenTheButtonIsReleasedOverIt) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
@@ -443,6 +523,47 @@ TEST(ApplicationPeerTest, ShowExceptionIsAMessageBoxTitledWithTheApplicationsTit
     EXPECT_EQ(boxSeen.boxes, 1);
     EXPECT_EQ(boxSeen.title, L"\x6578\x6578\x770B");
     EXPECT_EQ(boxSeen.texts, std::vector<std::wstring>{L"\x6578\x5B57\x592A\x5927"});
+}
+
+// The application window's class, registered first by someone else, with windows that refuse
+// to be created: Initialize fails for real.
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_NCCREATE ? FALSE : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(ApplicationPeerTest, AnInitializeThatFailsIsShownInABoxTitledWithTheProgramsName) {
+    Application.Finalize();
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    ASSERT_TRUE(::UnregisterClassW(L"LintuvoApplication", instance));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &RefuseCreation;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"LintuvoApplication";
+    ASSERT_TRUE(::RegisterClassExW(&wc));
+    std::string title = Application.Title();
+    Application.SetTitle("");
+    std::string message;
+    try {
+        Application.Initialize();
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    EXPECT_FALSE(Application.Initialized());
+    EXPECT_EQ(message, "cannot create the application window");
+
+    boxSeen = {};
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &LookForBox);
+    Application.ShowException(Exception(message));
+    ::KillTimer(nullptr, timer);
+    // The backend back as it was, for the tests after this one.
+    ::UnregisterClassW(L"LintuvoApplication", instance);
+    Application.SetTitle(title);
+    Application.Initialize();
+
+    EXPECT_EQ(boxSeen.boxes, 1);
+    EXPECT_EQ(boxSeen.title, L"Win32BackendTest");
+    EXPECT_EQ(boxSeen.texts, std::vector<std::wstring>{L"cannot create the application window"});
 }
 
 TEST(TimerPeerTest, TicksArriveThroughTheMessageLoop) {
