@@ -172,18 +172,26 @@ class WindowEndToEndTest(unittest.TestCase):
 
     def check_screenshot(self, window):
         left, top, _, _ = self.geometry(window)
-        subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
-        _, rows = screen_pixels(SCREENSHOT)
 
-        def most_common(cx, cy, half=30):
+        def most_common(rows, cx, cy, half=30):
             counts = {}
             for y in range(top + cy - half, top + cy + half):
                 for x in range(left + cx - half, left + cx + half):
                     counts[rows[y][x]] = counts.get(rows[y][x], 0) + 1
             return max(counts, key=counts.get)
 
+        # The welcome is spoken as the window is shown, before wine has painted it: a busy
+        # machine may still show the bare screen for a while.
+        deadline = time.monotonic() + 20
+        while True:
+            subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
+            _, rows = screen_pixels(SCREENSHOT)
+            panels = {centre: most_common(rows, *centre) for centre in PANEL_COLOURS}
+            if panels == PANEL_COLOURS or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         for centre, colour in PANEL_COLOURS.items():
-            self.assertEqual(most_common(*centre), colour, f"panel at {centre}")
+            self.assertEqual(panels[centre], colour, f"panel at {centre}")
         self.assertEqual(rows[top + 5][left + 5], FORM_COLOUR, "the form's own colour")
         # The caption of a panel is drawn in black over its colour.
         caption = [rows[top + y][left + x] for y in range(430, 500) for x in range(90, 175)]
