@@ -5,7 +5,7 @@ The program runs on the X display in $DISPLAY, in a scratch folder holding the l
 voice module. A box's text is read back the way a user could: select all, copy, and read the
 clipboard. What the counter got shows in the voice log once the count moves.
 
-Usage: HostileInputTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST DRIVE_C
+Usage: HostileInputTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 """
 
 import os
@@ -17,8 +17,7 @@ import tempfile
 import time
 import unittest
 
-PROGRAM = MODULE = CLOSER = DRIVE_C = None
-SKIP = 77
+PROGRAM = MODULE = CLOSER = None
 
 # Centres of the window's parts, in client coordinates.
 COUNT_UP, PAUSE = (132, 465), (396, 465)
@@ -273,9 +272,5 @@ class HostileInputTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MODULE, CLOSER, DRIVE_C = sys.argv[1:5]
-    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
-              "before the one in its current directory", file=sys.stderr)
-        sys.exit(SKIP)
+    PROGRAM, MODULE, CLOSER = sys.argv[1:4]
     unittest.main(argv=sys.argv[:1], verbosity=2)

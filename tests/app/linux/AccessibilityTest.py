@@ -6,7 +6,7 @@ Runs on the X display in $DISPLAY inside a D-Bus session of its own (dbus-run-se
 the accessibility bus is started on demand. The logging fixture voice module shows what the
 presses did.
 
-Usage: AccessibilityTest.py LINTUVO LOGGING_VOICE_MODULE DRIVE_C
+Usage: AccessibilityTest.py LINTUVO LOGGING_VOICE_MODULE
 """
 
 import os
@@ -22,8 +22,7 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import INTERVAL, VoiceLog, reading  # noqa: E402
 
-PROGRAM = MODULE = DRIVE_C = None
-SKIP = 77
+PROGRAM = MODULE = None
 
 
 def find_application(name, program, limit=20):
@@ -110,9 +109,5 @@ class AccessibilityTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MODULE, DRIVE_C = sys.argv[1:4]
-    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
-              "before the one in its current directory", file=sys.stderr)
-        sys.exit(SKIP)
+    PROGRAM, MODULE = sys.argv[1:3]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -7,7 +7,7 @@ program runs on the X display in $DISPLAY with the logging fixture module as its
 the packaged module and in the program's current directory, so that the test holds wherever the
 program looks for drive C.
 
-Usage: PackageTest.py BUILD_DIR LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST DRIVE_C
+Usage: PackageTest.py BUILD_DIR LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 """
 
 import glob
@@ -24,8 +24,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 
-BUILD = MODULE = CLOSER = DRIVE_C = None
-SKIP = 77
+BUILD = MODULE = CLOSER = None
 APP_ID = "org.lintuvo.Lintuvo"
 COUNT_UP = (132, 465)
 
@@ -99,8 +98,6 @@ class PackageTest(unittest.TestCase):
                                 for folder in folders), (package, folders))
 
     def test_install_run_and_purge(self):
-        if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-            self.skipTest(f"a voice module is installed in {DRIVE_C}")
         root = os.path.join(self.tmp, "root")
         admin = os.path.join(root, "var", "lib", "dpkg")
         for folder in ("info", "updates", "triggers"):
@@ -193,5 +190,5 @@ class PackageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD, MODULE, CLOSER, DRIVE_C = sys.argv[1:5]
+    BUILD, MODULE, CLOSER = sys.argv[1:4]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -8,7 +8,7 @@ devices, so the button is pressed as a screen reader presses it, through AT-SPI 
 in a D-Bus session of its own, dbus-run-session). The window's size limits are read from the
 program's own Wayland protocol log (WAYLAND_DEBUG).
 
-Usage: WaylandEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE DRIVE_C
+Usage: WaylandEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE
 """
 
 import os
@@ -26,8 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from driving import INTERVAL, WELCOME, VoiceLog, reading  # noqa: E402
 from AccessibilityTest import actions, descendants, find_application  # noqa: E402
 
-PROGRAM = MODULE = DRIVE_C = None
-SKIP = 77
+PROGRAM = MODULE = None
 SOCKET = "lintuvo-test"
 
 
@@ -167,9 +166,5 @@ class WaylandEndToEndTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MODULE, DRIVE_C = sys.argv[1:4]
-    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
-              "before the one in its current directory", file=sys.stderr)
-        sys.exit(SKIP)
+    PROGRAM, MODULE = sys.argv[1:3]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -5,7 +5,7 @@ It runs in a scratch folder holding the logging fixture voice module, so the pro
 module in its current directory; clicks and keys come from xdotool, the close request from
 SendCloseRequest. The voice log shows what the program said, and when.
 
-Usage: WindowEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST DRIVE_C
+Usage: WindowEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 """
 
 import os
@@ -19,8 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import INTERVAL, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 
-PROGRAM = MODULE = CLOSER = DRIVE_C = None
-SKIP = 77
+PROGRAM = MODULE = CLOSER = None
 
 # Centres of the window's parts, in client coordinates.
 COUNT_UP, PAUSE, COUNT_DOWN = (132, 465), (396, 465), (660, 465)
@@ -156,9 +155,5 @@ class WindowEndToEndTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MODULE, CLOSER, DRIVE_C = sys.argv[1:5]
-    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
-              "before the one in its current directory", file=sys.stderr)
-        sys.exit(SKIP)
+    PROGRAM, MODULE, CLOSER = sys.argv[1:4]
     unittest.main(argv=sys.argv[:1], verbosity=2)

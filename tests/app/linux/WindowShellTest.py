@@ -3,7 +3,7 @@
 opens with and without a window manager, and how the program ends when another client destroys
 its window.
 
-Usage: WindowShellTest.py LINTUVO LOGGING_VOICE_MODULE DRIVE_C
+Usage: WindowShellTest.py LINTUVO LOGGING_VOICE_MODULE
 """
 
 import os
@@ -17,8 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import VoiceLog, reading, xdotool  # noqa: E402
 
-PROGRAM = MODULE = DRIVE_C = None
-SKIP = 77
+PROGRAM = MODULE = None
 COUNT_UP = (132, 465)
 
 
@@ -141,9 +140,5 @@ class WindowShellTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MODULE, DRIVE_C = sys.argv[1:4]
-    if os.path.exists(os.path.join(DRIVE_C, "going32", "govcapi.dll")):
-        print(f"skipped: a voice module is installed in {DRIVE_C}, which the program takes "
-              "before the one in its current directory", file=sys.stderr)
-        sys.exit(SKIP)
+    PROGRAM, MODULE = sys.argv[1:3]
     unittest.main(argv=sys.argv[:1], verbosity=2)
