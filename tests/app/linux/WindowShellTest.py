@@ -74,7 +74,9 @@ class WindowShellTest(unittest.TestCase):
         self.addCleanup(stop)
 
         def window():
-            self.assertIsNone(program.poll(), "the program ended before showing its window")
+            if program.poll() is not None:
+                self.fail("the program ended before showing its window: " +
+                          program.communicate()[1].decode(errors="replace"))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
                                    capture_output=True, text=True).stdout.split()
             return found[0] if found else None
