@@ -1,9 +1,7 @@
 // Code page 950 to UTF-16 for the voice, and number readings in Chinese numerals.
 #include "voice/sapi/SpokenText.h"
 
-#include "platform/Windows.h"
-
-#include <cstring>
+#include "platform/sysutils/Cp950Wide.h"
 
 namespace {
 
@@ -44,14 +42,8 @@ void WriteNumerals(std::wstring& reading) {
 std::optional<std::wstring> SpokenText(const char* cp950) {
     if (cp950 == nullptr || *cp950 == '\0')
         return std::nullopt;
-    const int length = static_cast<int>(std::strlen(cp950));
-    const int wide = ::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, cp950, length, nullptr, 0);
-    if (wide <= 0)
-        return std::nullopt;
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    if (::MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, cp950, length, text.data(), wide) != wide)
-        return std::nullopt;
-    if (IsReading(text))
-        WriteNumerals(text);
+    std::optional<std::wstring> text = Cp950ToWide(cp950);
+    if (text && IsReading(*text))
+        WriteNumerals(*text);
     return text;
 }
