@@ -7,10 +7,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -27,6 +29,9 @@ constexpr std::pair<std::string_view, const char*> kFaces[] = {
     {"MS Sans Serif", "DejaVu Sans"},
 };
 
+// The Debian faces that hold every Big5 character.
+constexpr char kChineseFacePrefix[] = "AR PL U";
+
 QString Family(const std::string& name) {
     for (const auto& [face, family] : kFaces)
         if (face == name)
@@ -38,12 +43,21 @@ QString Family(const std::string& name) {
 
 QFont ToQFont(const TFont& font) {
     QFont q;
-    // Chinese text in a Latin face still gets a Traditional Chinese glyph from the fallback.
-    q.setFamilies({Family(font.Name), QStringLiteral("AR PL UMing TW")});
+    // Chinese text in a Latin face still gets a Traditional Chinese glyph from the fallback. The
+    // Chinese faces need none, and Qt would sort every installed font to complete a fallback list.
+    const QString family = Family(font.Name);
+    if (family.startsWith(QLatin1String(kChineseFacePrefix)))
+        q.setFamily(family);
+    else
+        q.setFamilies({family, QStringLiteral("AR PL UMing TW")});
     q.setBold(font.Bold);
     q.setItalic(font.Italic);
     q.setUnderline(font.Underline);
     q.setStrikeOut(font.StrikeOut);
+    // Hinting buys nothing at these sizes, and FreeType's auto-hinter (these faces carry no hints
+    // of their own) would first load about a hundred sample glyphs of each face, megabytes of
+    // font file brought into memory.
+    q.setHintingPreference(QFont::PreferNoHinting);
     if (font.Height < 0) {
         q.setPixelSize(-font.Height);
     } else if (font.Height > 0) {
@@ -59,9 +73,17 @@ QColor ToQColor(TColor color) {
     return QColor::fromRgb(ColorToRgb(color));
 }
 
+namespace {
+
+// Qt draws glyphs up to this many pixels high from images it keeps, bigger ones from their
+// outlines.
+constexpr int kLargestCachedGlyph = 64;
+
+} // namespace
+
 void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const QFont& font = painter.font();
-    int overstrike = 0;
+    int overstrike = 0, pixels = 0;
     if (font.bold()) {
         QFontInfo resolved(font);
         const QString family = resolved.family();
@@ -69,9 +91,30 @@ void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& te
         bool hasBold = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
             return QFontDatabase::bold(family, style);
         });
+        pixels = resolved.pixelSize();
         if (!hasBold)
-            overstrike = std::max(1, resolved.pixelSize() / 24);
+            overstrike = std::max(1, pixels / 24);
+    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (overstrike == 0 || pixels * ratio <= kLargestCachedGlyph ||
+        painter.transform().type() > QTransform::TxTranslate || ratio != std::floor(ratio)) {
+        for (int dx = 0; dx <= overstrike; ++dx)
+            painter.drawText(rect.translated(dx, 0), flags, text);
+        return;
+    }
+    // Text this big would be filled from its outlines anew on every pass: it is drawn once into
+    // a picture of the rectangle, which each pass lays down whole. Shifted by whole pixels, the
+    // picture gives the very pixels the passes would.
+    QImage picture((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHints(painter.renderHints());
+        p.setFont(font);
+        p.setPen(painter.pen());
+        p.drawText(QRect(QPoint(0, 0), rect.size()), flags, text);
     }
     for (int dx = 0; dx <= overstrike; ++dx)
-        painter.drawText(rect.translated(dx, 0), flags, text);
+        painter.drawImage(rect.topLeft() + QPoint(dx, 0), picture);
 }

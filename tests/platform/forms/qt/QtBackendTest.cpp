@@ -6,6 +6,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/Timer.h"
+#include "platform/forms/qt/Fonts.h"
 #include "platform/forms/qt/FormPeer.h"
 #include "platform/forms/qt/WidgetPeer.h"
 
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +122,47 @@ TEST_F(QtBackendTest, BoldPanelCaptionsInAChineseFaceAreHeavier) {
     int bold = darkPixels(true);
     EXPECT_GT(regular, 1000);
     EXPECT_GT(bold, regular * 5 / 4);
+}
+
+// However the backend lays the passes down, a bold caption in a face without a bold must come out
+// exactly as the classic overstrike: the text drawn again one pixel further right, once per 24
+// pixels of height, in big text (drawn from outlines) and small (from Qt's glyph images) alike.
+TEST_F(QtBackendTest, BoldCaptionsInAChineseFaceAreTheClassicOverstrike) {
+    for (int pixels : {85, 30}) {
+        SCOPED_TRACE(pixels);
+        auto* panel = Add<TPanel>(0, 0, 300, 200);
+        panel->SetBevel(TBevelCut::bvNone, TBevelCut::bvNone, 1);
+        panel->SetColor(static_cast<TColor>(0xD0E8FF));
+        panel->SetCaption("\xBC\xC8\xB0\xB1"); // 暫停
+        TFont font;
+        font.Name = "\xBC\xD0\xB7\xA2\xC5\xE9"; // 標楷體
+        font.Height = -pixels;
+        font.Bold = true;
+        panel->SetFont(font);
+        form->Show();
+        TPixelImage shown = dynamic_cast<FormPeer&>(*form->Peer()).Grab();
+
+        QImage expected(300, 200, QImage::Format_RGB32);
+        expected.fill(ToQColor(panel->Color()));
+        {
+            QPainter p(&expected);
+            p.setFont(ToQFont(font));
+            p.setPen(Qt::black);
+            for (int dx = 0; dx <= std::max(1, pixels / 24); ++dx)
+                p.drawText(QRect(dx, 0, 300, 200), Qt::AlignCenter | Qt::TextSingleLine,
+                           QStringLiteral("暫停"));
+        }
+        int differing = 0, dark = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const QRgb want = expected.pixel(x, y);
+                differing += (shown.At(x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
+                dark += qGray(want) < 128;
+            }
+        EXPECT_GT(dark, pixels * 10);
+        EXPECT_EQ(differing, 0);
+        panel->Free();
+    }
 }
 
 TEST_F(QtBackendTest, StoredColoursAreBlueGreenRed) {
