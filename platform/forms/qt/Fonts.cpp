@@ -43,21 +43,22 @@ QString Family(const std::string& name) {
 
 QFont ToQFont(const TFont& font) {
     QFont q;
-    // Chinese text in a Latin face still gets a Traditional Chinese glyph from the fallback. The
-    // Chinese faces need none, and Qt would sort every installed font to complete a fallback list.
     const QString family = Family(font.Name);
-    if (family.startsWith(QLatin1String(kChineseFacePrefix)))
+    if (family.startsWith(QLatin1String(kChineseFacePrefix))) {
+        // These faces carry no hints of their own: FreeType's auto-hinter would first load about
+        // a hundred sample glyphs of each, megabytes of font file brought into memory, to hint
+        // text that is big or Chinese, where hinting buys nothing. They hold every character, so
+        // they need no fallback either (Qt would sort every installed font to complete one).
         q.setFamily(family);
-    else
+        q.setHintingPreference(QFont::PreferNoHinting);
+    } else {
+        // Chinese text in a Latin face still gets a Traditional Chinese glyph from the fallback.
         q.setFamilies({family, QStringLiteral("AR PL UMing TW")});
+    }
     q.setBold(font.Bold);
     q.setItalic(font.Italic);
     q.setUnderline(font.Underline);
     q.setStrikeOut(font.StrikeOut);
-    // Hinting buys nothing at these sizes, and FreeType's auto-hinter (these faces carry no hints
-    // of their own) would first load about a hundred sample glyphs of each face, megabytes of
-    // font file brought into memory.
-    q.setHintingPreference(QFont::PreferNoHinting);
     if (font.Height < 0) {
         q.setPixelSize(-font.Height);
     } else if (font.Height > 0) {
