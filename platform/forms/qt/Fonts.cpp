@@ -104,9 +104,15 @@ void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& te
         return;
     }
     // Text this big would be filled from its outlines anew on every pass: it is drawn once into
-    // a picture of the rectangle, which each pass lays down whole. Shifted by whole pixels, the
-    // picture gives the very pixels the passes would.
-    QImage picture((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // a picture, which each pass lays down whole. Shifted by whole pixels, the picture gives the
+    // very pixels the passes would. The picture holds the text and a margin as wide as the text
+    // is high (for strokes beyond the font's boxes), within the rectangle the text is clipped to.
+    const QRect area = painter.boundingRect(rect, flags, text)
+                           .adjusted(-pixels, -pixels, pixels, pixels)
+                           .intersected(rect);
+    if (area.isEmpty())
+        return;
+    QImage picture((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     {
@@ -114,8 +120,8 @@ void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& te
         p.setRenderHints(painter.renderHints());
         p.setFont(font);
         p.setPen(painter.pen());
-        p.drawText(QRect(QPoint(0, 0), rect.size()), flags, text);
+        p.drawText(rect.translated(-area.topLeft()), flags, text);
     }
     for (int dx = 0; dx <= overstrike; ++dx)
-        painter.drawImage(rect.topLeft() + QPoint(dx, 0), picture);
+        painter.drawImage(area.topLeft() + QPoint(dx, 0), picture);
 }

@@ -126,9 +126,10 @@ TEST_F(QtBackendTest, BoldPanelCaptionsInAChineseFaceAreHeavier) {
 
 // However the backend lays the passes down, a bold caption in a face without a bold must come out
 // exactly as the classic overstrike: the text drawn again one pixel further right, once per 24
-// pixels of height, in big text (drawn from outlines) and small (from Qt's glyph images) alike.
+// pixels of height, in big text (drawn from outlines; one narrower than its panel) and small (from
+// Qt's glyph images) alike.
 TEST_F(QtBackendTest, BoldCaptionsInAChineseFaceAreTheClassicOverstrike) {
-    for (int pixels : {85, 30}) {
+    for (int pixels : {85, 70, 30}) {
         SCOPED_TRACE(pixels);
         auto* panel = Add<TPanel>(0, 0, 300, 200);
         panel->SetBevel(TBevelCut::bvNone, TBevelCut::bvNone, 1);
