@@ -2,6 +2,7 @@
 #include "ui/Form1.h"
 
 #include "core/NumberReading.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Screen.h"
 #include "platform/sysutils/SysUtils.h"
 
@@ -96,7 +97,9 @@ void TForm1::EditStartNumberKeyPress(TObject*, char& Key) {
 
 void TForm1::FormCloseQuery(TObject*, bool&) {
     Timer1->SetEnabled(false);
-    Speech.Stop();
+    // The window always closes: a voice module that fails to stop has its failure shown as any
+    // handler's is, and the close goes on.
+    Application.HandleEvent([this] { Speech.Stop(); });
 }
 
 void TForm1::FormDestroy(TObject*) {
