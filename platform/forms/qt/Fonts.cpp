@@ -96,9 +96,13 @@ void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& te
         if (!hasBold)
             overstrike = std::max(1, pixels / 24);
     }
+    // A picture laid down at a fraction of a device pixel would be resampled: then pass by pass.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (overstrike == 0 || pixels * ratio <= kLargestCachedGlyph ||
-        painter.transform().type() > QTransform::TxTranslate || ratio != std::floor(ratio)) {
+    const QTransform& shift = painter.transform();
+    const bool wholePixels = shift.type() <= QTransform::TxTranslate &&
+                             ratio == std::floor(ratio) && shift.dx() == std::floor(shift.dx()) &&
+                             shift.dy() == std::floor(shift.dy());
+    if (overstrike == 0 || pixels * ratio <= kLargestCachedGlyph || !wholePixels) {
         for (int dx = 0; dx <= overstrike; ++dx)
             painter.drawText(rect.translated(dx, 0), flags, text);
         return;
