@@ -26,6 +26,11 @@ void TWin32Container::PaintChildren(HDC dc, const RECT& area) const {
     }
 }
 
+void TWin32Container::ApplyPlacementsToChildren() {
+    for (TWin32ControlPeer* child : children_)
+        child->ApplyPlacement();
+}
+
 void TWin32Container::ApplyFontsToChildren() {
     for (TWin32ControlPeer* child : children_)
         child->ApplyFont();
@@ -97,12 +102,30 @@ void TWin32ControlPeer::Attach(HWND window) {
 void TWin32ControlPeer::SetBounds(const TRect& bounds) {
     InvalidateArea();
     bounds_ = bounds;
-    if (window_) {
-        RECT r = DeviceBounds();
-        ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (window_)
+        Place();
     InvalidateArea();
+}
+
+void TWin32ControlPeer::Place() {
+    HWND parent = parent_.ContainerHandle();
+    if (parent && !::IsWindowVisible(parent)) {
+        placePending_ = true;
+        return;
+    }
+    PlaceNow();
+}
+
+void TWin32ControlPeer::PlaceNow() {
+    placePending_ = false;
+    RECT r = DeviceBounds();
+    ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32ControlPeer::ApplyPlacement() {
+    if (window_ && placePending_)
+        PlaceNow();
 }
 
 void TWin32ControlPeer::SetText(const std::string& cp950) {
@@ -169,10 +192,10 @@ void TWin32ControlPeer::ApplyDpi() {
     fontStale_ = true;
     FontChanged();
     if (window_) {
-        RECT r = DeviceBounds();
-        ::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-        ::InvalidateRect(window_, nullptr, TRUE);
+        Place();
+        // A hidden window is painted whole when shown.
+        if (::IsWindowVisible(window_))
+            ::InvalidateRect(window_, nullptr, TRUE);
     }
 }
 

@@ -25,7 +25,9 @@ public:
     void RemoveChild(TWin32ControlPeer* child);
     // Paints the children that have no window of their own, in creation order, within `area`.
     void PaintChildren(HDC dc, const RECT& area) const;
-    // The window is about to be shown: every child's window takes the font it is to show.
+    // The window is about to be shown: every child's window takes the place and the font it is
+    // to show.
+    void ApplyPlacementsToChildren();
     void ApplyFontsToChildren();
     // The DPI changed: every child takes its new size and font.
     void ApplyDpiToChildren();
@@ -65,6 +67,10 @@ public:
     // sees gets it only when shown or asked for its font: the form description sets a font
     // property by property, and each font a window takes is a font realised.
     virtual void ApplyFont();
+    // Puts the control's window where its bounds say, if it is not there yet. While its parent
+    // is hidden, a window is placed only when shown: the form description sets the bounds a
+    // property at a time, and each move of an edit box is a round of messages.
+    virtual void ApplyPlacement();
     TColor Color() const { return color_; }
     HBRUSH Brush() const { return brush_.Get(); }
     COLORREF TextColor() const { return ToColorRef(fontSpec_.Color); }
@@ -99,6 +105,10 @@ protected:
     void InvalidateArea() const;
 
 private:
+    // Places the window now, or when shown if its parent is hidden.
+    void Place();
+    void PlaceNow();
+
     TControl& control_;
     TWin32Container& parent_;
     HWND window_ = nullptr;
@@ -111,6 +121,7 @@ private:
     HFONT fontSent_ = nullptr;
     TBrushHandle brush_;
     bool visible_ = true;
+    bool placePending_ = false;
 };
 
 // The instance every window class of the backend belongs to.

@@ -127,24 +127,32 @@ void TWin32FormPeer::PlaceNow() {
         FrameFor(Scale(bounds_.Width, dpi_), Scale(bounds_.Height, dpi_), style_, exStyle_, dpi_);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
-    ::SetWindowPos(window_, nullptr, bounds_.Left, bounds_.Top, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // Centred in one move: each move of the window is a round trip to the server.
+    RECT window{bounds_.Left, bounds_.Top, bounds_.Left + width, bounds_.Top + height};
+    POINT at{window.left, window.top};
     if (position_ == TPosition::poScreenCenter)
-        CentreOnScreen();
+        at = CentredOrigin(window);
+    ::SetWindowPos(window_, nullptr, at.x, at.y, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+POINT TWin32FormPeer::CentredOrigin(const RECT& window) {
+    // On the work area of the monitor the window lies on.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromRect(&window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    int width = window.right - window.left;
+    int height = window.bottom - window.top;
+    return {work.left + (work.right - work.left - width) / 2,
+            work.top + (work.bottom - work.top - height) / 2};
 }
 
 void TWin32FormPeer::CentreOnScreen() {
     RECT window;
     ::GetWindowRect(window_, &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    int width = window.right - window.left;
-    int height = window.bottom - window.top;
-    int left = work.left + (work.right - work.left - width) / 2;
-    int top = work.top + (work.bottom - work.top - height) / 2;
-    ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    POINT at = CentredOrigin(window);
+    ::SetWindowPos(window_, nullptr, at.x, at.y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
 void TWin32FormPeer::SetText(const std::string& cp950) {
@@ -169,6 +177,7 @@ void TWin32FormPeer::SetVisible(bool visible) {
         PlaceNow();
     else if (position_ == TPosition::poScreenCenter)
         CentreOnScreen();
+    ApplyPlacementsToChildren();
     ApplyFontsToChildren();
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
@@ -191,6 +200,7 @@ void TWin32FormPeer::SetPosition(TPosition position) {
 TPixelImage TWin32FormPeer::Grab() {
     if (placePending_)
         PlaceNow();
+    ApplyPlacementsToChildren();
     ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT client;
     ::GetClientRect(window_, &client);

@@ -38,6 +38,8 @@ private:
     void Place();
     void PlaceNow();
     void CentreOnScreen();
+    // Where a window of the rect's size lies centred on the work area of the rect's monitor.
+    static POINT CentredOrigin(const RECT& window);
 
     TForm& form_;
     HWND window_ = nullptr;

@@ -99,6 +99,11 @@ void TWin32PanelPeer::ApplyFont() {
     ApplyFontsToChildren();
 }
 
+void TWin32PanelPeer::ApplyPlacement() {
+    TWin32ControlPeer::ApplyPlacement();
+    ApplyPlacementsToChildren();
+}
+
 LONG TWin32PanelPeer::AccessibleRole() const {
     return ROLE_SYSTEM_PUSHBUTTON;
 }
@@ -158,8 +163,9 @@ LRESULT CALLBACK TWin32PanelPeer::WindowProc(HWND window, UINT message, WPARAM w
         bool wasPressed = self->pressed_;
         self->pressed_ = false;
         ::ReleaseCapture();
-        RECT client;
-        ::GetClientRect(window, &client);
+        // The panel's own bounds: the window of a hidden form is not placed yet.
+        RECT bounds = self->DeviceBounds();
+        RECT client{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (wasPressed && ::PtInRect(&client, at))
             self->Control().Click(); // may destroy the panel: nothing of it is used after this

@@ -15,6 +15,7 @@ public:
     int Dpi() const override { return Parent().Dpi(); }
     void ApplyDpi() override;
     void ApplyFont() override;
+    void ApplyPlacement() override;
 
     // A push button named by its caption, pressed by its default action.
     LONG AccessibleRole() const override;
