@@ -5,7 +5,9 @@
    panel's colour and the boxes' white at their places, all at once on screen), and the peak
    memory (VmHWM) of the program's process once painted, for Lintuvo.exe and a bare Win32 window
    in turn, in the same wine prefix and the same run; the first, cold start of each is shown
-   apart. As on a desktop, wine's server and desktop process stay up between the runs.
+   apart. As on a desktop, wine's server and desktop process stay up between the runs. With
+   --manifest-bare, the bare window built with Lintuvo.exe's manifest runs in each round too:
+   what the manifest alone (the themed common controls, the DPI awareness) costs.
 2. The beat: the logging fixture voice module at C:\\going32\\govcapi.dll logs every reading; after
    a click on the count-up panel, the time of each of 20 ticks against the 1.5 s grid set by the
    first tick.
@@ -14,6 +16,7 @@ Everything the runs write (the wine prefix, the voice module and its log, the pr
 folder) lies in a temporary folder, removed at the end; the build tree is only read.
 
 Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE [--startup-only]
+                     [--manifest-bare BARE_WINDOW_WITH_MANIFEST_EXE]
 """
 
 import ctypes
@@ -167,10 +170,14 @@ def whole_window(screen, wine_run, exe, name, points, origin, folder):
         time.sleep(0.3)
 
 
-def startup(screen, wine_run, lintuvo, bare, folder):
+def startup(screen, wine_run, lintuvo, bare, manifest_bare, folder):
     cold, warm, memory, origins = {}, {}, {}, {}
     programs = [("Lintuvo.exe", lintuvo, "Dorimbo", LINTUVO_POINTS),
                 ("BareWindow.exe", bare, "BareWindow", BARE_POINTS)]
+    if manifest_bare:
+        # The bare window titles itself by its file name.
+        name = os.path.splitext(os.path.basename(manifest_bare))[0]
+        programs.append((name + ".exe", manifest_bare, name, BARE_POINTS))
     for run in range(RUNS + 1):
         for label, exe, name, points in programs:
             seconds, kib, origins[label] = whole_window(screen, wine_run, exe, name, points,
@@ -182,16 +189,29 @@ def startup(screen, wine_run, lintuvo, bare, folder):
                 memory.setdefault(label, []).append(kib)
     print(f"Start-up to the whole window painted under wine ({RUNS} warm runs each, alternating;"
           " peak memory: VmHWM once painted)")
-    print(f"{'program':<16}{'cold ms':>8}{'min':>8}{'median':>8}{'max':>8}{'peak MiB':>10}")
+    width = max(len(label) for label in warm) + 2
+    print(f"{'program':<{width}}{'cold ms':>8}{'min':>8}{'median':>8}{'max':>8}{'peak MiB':>10}")
     for label in warm:
         w = warm[label]
-        print(f"{label:<16}{cold[label] * 1000:8.0f}{min(w) * 1000:8.0f}"
+        print(f"{label:<{width}}{cold[label] * 1000:8.0f}{min(w) * 1000:8.0f}"
               f"{statistics.median(w) * 1000:8.0f}{max(w) * 1000:8.0f}"
               f"{statistics.median(memory[label]) / 1024:10.1f}")
     ratio = statistics.median(warm["Lintuvo.exe"]) / statistics.median(warm["BareWindow.exe"])
     peak = statistics.median(memory["Lintuvo.exe"]) / max(statistics.median(
         memory["BareWindow.exe"]), 1)
     print(f"Lintuvo.exe / bare window, medians: time {ratio:.2f}, peak memory {peak:.2f}")
+    # Each Lintuvo run beside the bare window's run of the same round, which met the same load.
+    per_run = [a / b for a, b in zip(warm["Lintuvo.exe"], warm["BareWindow.exe"])]
+    print(f"Lintuvo.exe / bare window, run by run: time median {statistics.median(per_run):.2f}"
+          f" (min {min(per_run):.2f}, max {max(per_run):.2f})")
+    if manifest_bare:
+        label = programs[2][0]
+        per_run = [a / b for a, b in zip(warm[label], warm["BareWindow.exe"])]
+        extra = [(a - b) * 1000 for a, b in zip(warm[label], warm["BareWindow.exe"])]
+        peak = statistics.median(memory[label]) / max(statistics.median(
+            memory["BareWindow.exe"]), 1)
+        print(f"{label} / bare window, run by run: time median {statistics.median(per_run):.2f}"
+              f" ({statistics.median(extra):+.0f} ms), peak memory {peak:.2f}")
     print()
 
 
@@ -247,6 +267,13 @@ def beat(screen, wine_run, lintuvo, module, folder, prefix):
 
 def main(argv):
     args = [a for a in argv[1:] if a != "--startup-only"]
+    manifest_bare = None
+    if "--manifest-bare" in args:
+        at = args.index("--manifest-bare")
+        if at + 1 >= len(args):
+            sys.exit(__doc__)
+        manifest_bare = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
     if len(args) != 4:
         sys.exit(__doc__)
     wine_run, lintuvo, bare, module = map(os.path.abspath, args)
@@ -263,7 +290,7 @@ def main(argv):
         # desktop where wine runs already: each start-up pays for the program alone.
         subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
         screen = Screen()
-        startup(screen, wine_run, lintuvo, bare, current)
+        startup(screen, wine_run, lintuvo, bare, manifest_bare, current)
         if "--startup-only" not in argv:
             beat(screen, wine_run, lintuvo, module, current, prefix)
     finally:
