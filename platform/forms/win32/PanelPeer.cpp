@@ -89,6 +89,13 @@ void TWin32PanelPeer::SetBevel(TBevelCut outer, TBevelCut inner, int width) {
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+void TWin32PanelPeer::SetVisible(bool visible) {
+    // Windows inside a hidden panel wait to be placed until it shows.
+    if (visible)
+        ApplyPlacementsToChildren();
+    TWin32ControlPeer::SetVisible(visible);
+}
+
 void TWin32PanelPeer::ApplyDpi() {
     TWin32ControlPeer::ApplyDpi();
     ApplyDpiToChildren();

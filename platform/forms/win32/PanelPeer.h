@@ -10,6 +10,7 @@ public:
 
     void SetAlignment(TAlignment alignment) override;
     void SetBevel(TBevelCut outer, TBevelCut inner, int width) override;
+    void SetVisible(bool visible) override;
 
     HWND ContainerHandle() const override { return Handle(); }
     int Dpi() const override { return Parent().Dpi(); }

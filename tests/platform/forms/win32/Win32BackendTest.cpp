@@ -419,6 +419,22 @@ TEST_F(WindowTest, AHiddenFormsWindowsArePlacedWhenShownAndAtOnceAfter) {
               (std::vector<LONG>{30, 40, 80, 100}));
 }
 
+TEST_F(WindowTest, AWindowInsideAHiddenPanelIsPlacedWhenThePanelShows) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 381, 264, 169);
+    auto* inner = new TStaticText(form);
+    inner->SetParent(panel);
+    inner->SetBounds(10, 20, 30, 40);
+    form->Show();
+    panel->SetVisible(false);
+    inner->SetBounds(12, 22, 84, 23);
+    panel->SetVisible(true);
+    RECT r = PlaceInParent(ControlWindow(*inner));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{12, 22, 96, 45}));
+}
+
 TEST_F(WindowTest, APanelClicksWhenTheButtonIsReleasedOverIt) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
