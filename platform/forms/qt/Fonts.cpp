@@ -32,6 +32,10 @@ constexpr std::pair<std::string_view, const char*> kFaces[] = {
 // The Debian faces that hold every Big5 character.
 constexpr char kChineseFacePrefix[] = "AR PL U";
 
+// Qt draws glyphs up to this many pixels high from images it keeps, bigger ones from their
+// outlines.
+constexpr int kLargestCachedGlyph = 64;
+
 QString Family(const std::string& name) {
     for (const auto& [face, family] : kFaces)
         if (face == name)
@@ -73,14 +77,6 @@ QFont ToQFont(const TFont& font) {
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(ColorToRgb(color));
 }
-
-namespace {
-
-// Qt draws glyphs up to this many pixels high from images it keeps, bigger ones from their
-// outlines.
-constexpr int kLargestCachedGlyph = 64;
-
-} // namespace
 
 void DrawText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const QFont& font = painter.font();

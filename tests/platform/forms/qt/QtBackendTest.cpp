@@ -98,6 +98,31 @@ TEST_F(QtBackendTest, FontsMapToTheInstalledDebianFaces) {
     }
 }
 
+// The Chinese faces carry no hints, so hinting them would run FreeType's auto-hinter over a
+// hundred sample glyphs of each, and they hold every character, so a fallback list would only make
+// Qt sort the installed fonts. A Latin face keeps its own hints and falls back to a Chinese face.
+TEST_F(QtBackendTest, ChineseFacesAreUnhintedWithoutFallbackAndLatinFacesFallBackToThem) {
+    struct Case {
+        std::string name;
+        QFont::HintingPreference hinting;
+        QStringList families;
+    };
+    const std::vector<Case> cases = {
+        {"\xBC\xD0\xB7\xA2\xC5\xE9", QFont::PreferNoHinting, {"AR PL UKai TW"}},
+        {"\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9", QFont::PreferNoHinting, {"AR PL UMing TW"}},
+        {"Arial", QFont::PreferDefaultHinting, {"Liberation Sans", "AR PL UMing TW"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFont font;
+        font.Name = c.name;
+        font.Height = -19;
+        const QFont q = ToQFont(font);
+        EXPECT_EQ(q.hintingPreference(), c.hinting);
+        EXPECT_EQ(q.families(), c.families);
+    }
+}
+
 // The Chinese faces have no bold of their own and Qt synthesises none for them: a bold caption
 // must still come out heavier than a regular one.
 TEST_F(QtBackendTest, BoldPanelCaptionsInAChineseFaceAreHeavier) {
