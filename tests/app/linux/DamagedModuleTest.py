@@ -36,10 +36,22 @@ os._exit(0)
 """
 
 
+def sanitizer_environment(module):
+    """What Python needs to load a module built with the sanitizers: their libraries first."""
+    out = subprocess.run(["ldd", module], capture_output=True, text=True, timeout=30).stdout
+    # AddressSanitizer's must come first of all.
+    libraries = [line.split("=>")[1].split("(")[0].strip() for name in ("libasan.so", "libubsan.so")
+                 for line in out.splitlines() if "=>" in line and name in line]
+    if not libraries:
+        return None
+    return dict(os.environ, LD_PRELOAD=":".join(libraries), ASAN_OPTIONS="detect_leaks=0")
+
+
 def loads_in_a_fresh_process(module):
     try:
         return subprocess.run([sys.executable, "-c", LOADS_IN_PYTHON, module],
-                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+                              env=sanitizer_environment(STAND_IN), stderr=subprocess.DEVNULL,
+                              timeout=10).returncode == 0
     except subprocess.TimeoutExpired:
         return False
 

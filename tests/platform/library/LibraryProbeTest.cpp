@@ -37,10 +37,32 @@ std::vector<std::string> Lines(const fs::path& file) {
     return lines;
 }
 
+// The sanitizers' run-time libraries in this process, which a library built with them needs
+// loaded first: "LD_PRELOAD=... " for a command, or nothing in a build without them.
+std::string SanitizerPreload() {
+    std::string asan, ubsan;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos)
+            continue;
+        const std::string file = line.substr(path);
+        const std::string name = fs::path(file).filename().string();
+        if (name.starts_with("libasan.so"))
+            asan = file;
+        else if (name.starts_with("libubsan.so"))
+            ubsan = file;
+    }
+    // AddressSanitizer's must come first of all.
+    const std::string preload = asan + (asan.empty() || ubsan.empty() ? "" : ":") + ubsan;
+    return preload.empty() ? "" : "LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ";
+}
+
 // Whether another fresh process, Python's own, loads the file, looks up the entries and unloads
 // it with exit status 0 within a few seconds.
 bool PythonLoadsIt(const fs::path& module) {
-    const std::string command = "timeout -s KILL 10 " LINTUVO_PYTHON3
+    const std::string command = "timeout -s KILL 10 env " + SanitizerPreload() +
+                                LINTUVO_PYTHON3
                                 " -c 'import ctypes, _ctypes, sys\n"
                                 "m = ctypes.CDLL(sys.argv[1])\n"
                                 "for name in (\"GOIME_stopSpeech\", \"GOIME_speechText\"):\n"
