@@ -116,6 +116,13 @@ int RunProbe(const std::string& program, std::vector<char*>& arguments, millisec
     for (std::string& variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
+    // A program started with SIGCHLD ignored (its parent's choice, kept across exec) has its
+    // children reaped by the kernel, their status lost: the probe's status is needed.
+    struct sigaction childSignal {};
+    if (sigaction(SIGCHLD, nullptr, &childSignal) == 0 && childSignal.sa_handler == SIG_IGN) {
+        childSignal.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &childSignal, nullptr);
+    }
     pid_t child = -1;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes,
                                     arguments.data(), environment.data());

@@ -209,6 +209,17 @@ TEST_F(LibraryProbeTest, WithoutAProbeProgramNothingPasses) {
     EXPECT_TRUE(NoChildLeft());
 }
 
+TEST_F(LibraryProbeTest, AProgramStartedWithSigchldIgnoredStillHearsFromItsProbe) {
+    const fs::path module = Copy(LINTUVO_LOGGING_VOICE_MODULE, "sigchld");
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+    const bool passes = LibraryLoadsInProbe(module.string(), kEntries);
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_TRUE(passes);
+}
+
 void Interrupted(int) {}
 
 TEST_F(LibraryProbeTest, SignalsWhileItWaitsDoNotCutTheWaitShort) {
