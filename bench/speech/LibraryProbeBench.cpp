@@ -2,16 +2,19 @@
 // (a process of its own that loads it, looks up both entries and unloads it), from this process
 // and from one that holds 256 MiB as a running program holds its libraries and pictures; and
 // Load of TSpeechModule in a fresh process, with the probe, beside loading the same file
-// without it.
+// without it. The probe's own processor time, which a loaded machine does not stretch, shows
+// what it costs an idle one.
 #include "bench/speech/Stats.h"
 #include "platform/library/Library.h"
 #include "platform/library/posix/DriveC.h"
+#include "platform/library/posix/LibraryProbe.h"
 #include "speech/SpeechModule.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -38,13 +41,25 @@ int FirstOfProcess(bool probed) {
     return 0;
 }
 
-void TimeProbes(TTimings& timings, const std::string& folder, int rounds) {
+// The processor time of the children reaped so far, user and system.
+std::chrono::microseconds ChildrenTime() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void TimeProbes(TTimings& timings, const std::string& folder, int rounds,
+                TTimings* processor = nullptr) {
     SetDriveCFolder(folder);
     for (int i = 0; i < rounds; ++i) {
         bool passed = false;
+        const auto before = ChildrenTime();
         timings.Add(TimeOf([&] {
             passed = LibraryLoadsInProbe(kModule, {"GOIME_stopSpeech", "GOIME_speechText"});
         }));
+        if (processor != nullptr)
+            processor->Add(ChildrenTime() - before);
         if (!passed) {
             std::fprintf(stderr, "the probe refused the module in %s\n", folder.c_str());
             std::exit(1);
@@ -74,8 +89,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--unprobed") == 0)
         return FirstOfProcess(false);
 
-    TTimings sound, paced, big, probedLoad, unprobedLoad;
-    TimeProbes(sound, LINTUVO_VOICE_DRIVE_C, 200);
+    TTimings sound, soundProcessor, paced, big, probedLoad, unprobedLoad, bare, bareProcessor;
+    TimeProbes(sound, LINTUVO_VOICE_DRIVE_C, 200, &soundProcessor);
+    // The machine's own price of a process: the same spawn and wait of one that does nothing.
+    SetLibraryProbeProgram("/bin/true");
+    TimeProbes(bare, LINTUVO_VOICE_DRIVE_C, 200, &bareProcessor);
+    SetLibraryProbeProgram((std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                            LibraryProbeFromProgramFolder())
+                               .lexically_normal()
+                               .string());
     TimeProbes(paced, LINTUVO_PACED_VOICE_DRIVE_C, 200);
     {
         std::vector<char> held(256u << 20, 1); // touched: resident, as a program's memory is
@@ -90,6 +112,9 @@ int main(int argc, char** argv) {
 
     TTimings::PrintHeader();
     sound.PrintRow("probe of the stand-in module (ALSA)");
+    soundProcessor.PrintRow("  its processor time (user + system)");
+    bare.PrintRow("/bin/true in its place (a bare process)");
+    bareProcessor.PrintRow("  its processor time (user + system)");
     paced.PrintRow("probe of the stand-in module (paced output)");
     big.PrintRow("probe from a process holding 256 MiB");
     probedLoad.PrintRow("Load in a fresh process, probed");
