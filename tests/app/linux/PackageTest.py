@@ -86,7 +86,8 @@ class PackageTest(unittest.TestCase):
                      f"/usr/share/applications/{APP_ID}.desktop",
                      f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "/usr/share/icons/hicolor/scalable/apps/lintuvo.svg",
-                     f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll"):
+                     f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll",
+                     "/usr/libexec/lintuvo/lintuvo-probe"):
             self.assertIn(path, files)
         self.assertEqual([p for p in files if p.startswith("/usr/local/")], [])
         # The menu and the icon cache are brought up to date by the file triggers of these two
