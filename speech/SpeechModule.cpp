@@ -11,6 +11,15 @@ namespace {
 // Where the input method installs its voice module.
 constexpr char kInstalledModule[] = "c:\\going32\\govcapi.dll";
 constexpr char kModuleName[] = "govcapi.dll";
+constexpr char kStopSpeech[] = "GOIME_stopSpeech";
+constexpr char kSpeechText[] = "GOIME_speechText";
+
+// A file at either place is loaded only once it is known not to hang or kill the program while
+// it loads, its entries are looked up, or it unloads; one that would is passed over as a file
+// that is no library.
+bool Loadable(const char* fileName) {
+    return FileExists(fileName) && LibraryLoadsInProbe(fileName, {kStopSpeech, kSpeechText});
+}
 
 } // namespace
 
@@ -26,17 +35,17 @@ void TSpeechModule::Load() {
     if (IsLoaded())
         return;
     HMODULE library = nullptr;
-    if (FileExists(kInstalledModule))
+    if (Loadable(kInstalledModule))
         library = LoadLibraryA(kInstalledModule);
     // A bare name would let the platform's search order pick another file than the one checked
     // (the executable's folder comes first), so the file in the current directory is loaded by
     // its full path.
-    if (library == nullptr && FileExists(kModuleName))
+    if (library == nullptr && Loadable(kModuleName))
         library = LoadLibraryByFullPath(kModuleName);
     if (library == nullptr)
         return;
-    const FARPROC stopSpeech = GetProcAddress(library, "GOIME_stopSpeech");
-    const FARPROC speechText = GetProcAddress(library, "GOIME_speechText");
+    const FARPROC stopSpeech = GetProcAddress(library, kStopSpeech);
+    const FARPROC speechText = GetProcAddress(library, kSpeechText);
     if (stopSpeech == nullptr || speechText == nullptr) {
         FreeLibrary(library);
         return;

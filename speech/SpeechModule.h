@@ -22,6 +22,8 @@ public:
 
     // Loads "c:\going32\govcapi.dll", or else govcapi.dll from the current directory, and binds
     // both entries; leaves the module not loaded when no library loads or an entry is missing.
+    // Off Windows a file at either place is loaded only after a probe process loaded it (see
+    // LibraryLoadsInProbe); one that fails its probe is passed over as no library.
     void Load();
     // Ends any speech in progress, then hands the code page 950 text to the module, NUL-terminated.
     void Speak(const std::string& text);

@@ -2,6 +2,7 @@
 // Windows, a small shim over dlopen elsewhere. Declared without <windows.h> for portable callers.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #if defined(_WIN32)
@@ -47,6 +48,13 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // full path, so that the very file named is loaded; its own dependencies are searched in its
 // folder and the system folders only, never in the current directory. Null when it does not load.
 HMODULE LoadLibraryByFullPath(std::string_view fileName);
+
+// Whether the library file of this name (as LoadLibraryByFullPath names it) loads, has these
+// entries looked up and unloads without harm to this process. Off Windows it must pass the checks
+// LoadLibraryA makes and then do all that in a short-lived process of its own, which a damaged
+// file kills or hangs instead of this one (posix/LibraryProbe.h); a file that does not is no
+// library to load. On Windows there is no such probe, and it is true.
+bool LibraryLoadsInProbe(std::string_view fileName, std::initializer_list<const char*> entries);
 
 // Whether a file of this name exists: a file, not a folder (off Windows a regular file, links
 // followed: a FIFO or a device is not one); the name is code page 950 text.

@@ -1,9 +1,12 @@
 // TSpeechModule with a govcapi.dll that would hang or kill the loader: a FIFO, a link to a
-// terminal, a copy cut short by an interrupted copy. At either place it is passed over as a
-// file that is not there or does not load, and the search goes on to the second place.
+// terminal, a copy cut short by an interrupted copy, a copy of full length but damaged (its end
+// zeros, its hash table or dynamic section broken), a module whose load faults or loops. At
+// either place it is passed over as a file that is not there or does not load, and the search
+// goes on to the second place.
 #include "speech/SpeechModule.h"
 
 #include "tests/fixtures/ElfCutPoints.h"
+#include "tests/fixtures/ElfDamage.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/VoiceLog.h"
 
@@ -34,6 +37,22 @@ std::vector<TFault> Faults() {
                               CopyCutShort(LINTUVO_LOGGING_VOICE_MODULE, module, cut.size);
                           }});
     }
+    for (const TElfDamage& damage : FatalElfDamages()) {
+        faults.push_back({"a module with " + damage.what, [damage](const fs::path& module) {
+                              damage.make(LINTUVO_LOGGING_VOICE_MODULE, module, damage.offset);
+                          }});
+    }
+    // Zeros from the middle of the code on: the relocations and the dynamic section are gone.
+    faults.push_back({"a module whose end is zeros", [](const fs::path& module) {
+                          for (const TElfDamage& damage : ElfDamages(LINTUVO_LOGGING_VOICE_MODULE))
+                              if (damage.what.find("executable PT_LOAD") != std::string::npos)
+                                  damage.make(LINTUVO_LOGGING_VOICE_MODULE, module, damage.offset);
+                          ASSERT_TRUE(fs::exists(module));
+                      }});
+    for (const char* broken :
+         {LINTUVO_FAULTING_LOAD_VOICE_MODULE, LINTUVO_LOOPING_LOAD_VOICE_MODULE})
+        faults.push_back({std::string("the module ") + broken,
+                          [broken](const fs::path& module) { fs::copy_file(broken, module); }});
     return faults;
 }
 
@@ -47,6 +66,7 @@ protected:
     static void Clear(const fs::path& folder) {
         fs::remove(folder / "govcapi.dll");
         fs::remove(folder / "govcapi.log");
+        fs::remove(folder / "govcapi.probe.log");
     }
 
     // Loads, speaks once and unloads; whether a module was loaded.

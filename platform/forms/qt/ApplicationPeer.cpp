@@ -67,6 +67,7 @@ ApplicationPeer::ApplicationPeer() {
     QIcon icon = BuiltInIcon();
     QApplication::setWindowIcon(icon.isNull() ? QIcon::fromTheme(QStringLiteral("lintuvo")) : icon);
     QGuiApplication::setQuitOnLastWindowClosed(false); // Application decides when the loop ends
+    closeSignals_ = std::make_unique<CloseSignals>();
 }
 
 ApplicationPeer::~ApplicationPeer() = default;

@@ -1,7 +1,9 @@
-// The Qt application: the QApplication, its message loop and the error box.
+// The Qt application: the QApplication, its message loop, the signals that close it and the
+// error box.
 #pragma once
 
 #include "platform/forms/Peers.h"
+#include "platform/forms/qt/CloseSignals.h"
 
 #include <QApplication>
 
@@ -20,4 +22,5 @@ public:
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<CloseSignals> closeSignals_; // needs app_; goes before it
 };

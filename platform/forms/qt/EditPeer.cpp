@@ -75,7 +75,10 @@ EditPeer::EditPeer(TEdit& edit, QWidget* parent) : WidgetPeer(new EditWidget(edi
 }
 
 void EditPeer::SetText(const std::string& cp950) {
+    // Where Windows' SetWindowText leaves an edit control's caret, at the start; Qt's own place
+    // is the end.
     Edit()->setText(ToQt(cp950));
+    Edit()->setCursorPosition(0);
 }
 
 void EditPeer::SetAlignment(TAlignment alignment) {

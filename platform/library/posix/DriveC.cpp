@@ -2,9 +2,10 @@
 // may move.
 #include "platform/library/posix/DriveC.h"
 
+#include "platform/library/posix/ProgramFolder.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,18 +21,10 @@ std::string_view DriveCFromProgramFolder() {
 }
 
 std::string DriveCFolderOf(const char* programLink) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink(programLink, error);
-    if (error || !program.is_absolute())
+    const std::string folder = ProgramFolderOf(programLink);
+    if (folder.empty())
         return {};
-    // The link of a deleted program reads "<path> (deleted)", and another file may have taken
-    // its path since: only a name that still leads to the program's own file counts.
-    struct stat running {};
-    struct stat named {};
-    if (stat(programLink, &running) != 0 || stat(program.c_str(), &named) != 0 ||
-        running.st_dev != named.st_dev || running.st_ino != named.st_ino)
-        return {};
-    return (program.parent_path() / DriveCFromProgramFolder()).lexically_normal().string();
+    return (std::filesystem::path(folder) / DriveCFromProgramFolder()).lexically_normal().string();
 }
 
 void SetDriveCFolder(std::string_view folder) {

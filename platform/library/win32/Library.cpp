@@ -29,3 +29,8 @@ HMODULE LoadLibraryByFullPath(std::string_view fileName) {
         module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return module;
 }
+
+bool LibraryLoadsInProbe(std::string_view, std::initializer_list<const char*>) {
+    // No probe here: the module is loaded as the system loads it.
+    return true;
+}

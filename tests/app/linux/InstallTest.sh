@@ -32,6 +32,8 @@ metainfo=$root$prefix/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml
 check "program in bin" test -x "$root$prefix/bin/lintuvo"
 check "program is an ELF executable" is_elf "$root$prefix/bin/lintuvo"
 check "voice module at drive C" is_elf "$root$drive_c/going32/govcapi.dll"
+check "library probe in libexec" test -x "$root$prefix/libexec/lintuvo/lintuvo-probe"
+check "library probe is an ELF executable" is_elf "$root$prefix/libexec/lintuvo/lintuvo-probe"
 check "desktop entry valid" desktop-file-validate "$apps"
 check "desktop entry starts lintuvo" has_key "$apps" "Exec=lintuvo"
 check "desktop entry names icon lintuvo" has_key "$apps" "Icon=lintuvo"

@@ -86,7 +86,8 @@ class PackageTest(unittest.TestCase):
                      f"/usr/share/applications/{APP_ID}.desktop",
                      f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "/usr/share/icons/hicolor/scalable/apps/lintuvo.svg",
-                     f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll"):
+                     f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll",
+                     "/usr/libexec/lintuvo/lintuvo-probe"):
             self.assertIn(path, files)
         self.assertEqual([p for p in files if p.startswith("/usr/local/")], [])
         # The menu and the icon cache are brought up to date by the file triggers of these two
@@ -119,9 +120,10 @@ class PackageTest(unittest.TestCase):
         self.run_from_menu_entry(root, [os.path.join(folder, "govcapi.log")
                                         for folder in (packaged, cwd)])
 
-        # The log is the test's, not the package's: dpkg would rightly keep its folder for it.
-        if os.path.exists(os.path.join(packaged, "govcapi.log")):
-            os.remove(os.path.join(packaged, "govcapi.log"))
+        # The logs are the test's, not the package's: dpkg would rightly keep their folder.
+        for log in ("govcapi.log", "govcapi.probe.log"):
+            if os.path.exists(os.path.join(packaged, log)):
+                os.remove(os.path.join(packaged, log))
         run(*as_root(dpkg + ["--purge", "lintuvo"]))
         left = [os.path.relpath(os.path.join(d, f), root)
                 for d, dirs, files in os.walk(root) for f in files + dirs]

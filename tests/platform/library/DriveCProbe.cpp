@@ -1,6 +1,7 @@
 // Prints what "c:\going32\govcapi.dll" names for this program wherever its file lies, whether
-// that is a file, and whether it loads with both entries bound. With --delete-self the program
-// first removes its own file, as an uninstall or an upgrade may do under a running program.
+// that is a file, and whether it loads (after its library probe, as the program loads it) with
+// both entries bound. With --delete-self the program first removes its own file, as an
+// uninstall or an upgrade may do under a running program.
 #include "platform/library/Library.h"
 #include "platform/library/posix/DriveC.h"
 
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
     const char* module = "c:\\going32\\govcapi.dll";
     std::printf("path %s\n", LocalPath(module).c_str());
     std::printf("exists %d\n", FileExists(module) ? 1 : 0);
-    HMODULE library = LoadLibraryA(module);
+    // As the program loads it: only once its probe has loaded it.
+    HMODULE library = LibraryLoadsInProbe(module, {"GOIME_stopSpeech", "GOIME_speechText"})
+                          ? LoadLibraryA(module)
+                          : nullptr;
     const bool bound = library != nullptr &&
                        GetProcAddress(library, "GOIME_stopSpeech") != nullptr &&
                        GetProcAddress(library, "GOIME_speechText") != nullptr;

@@ -2,6 +2,7 @@
 // the tests' choice), backslashes separate folders.
 #include "platform/library/posix/DriveC.h"
 #include "platform/library/Library.h"
+#include "platform/library/posix/LibraryProbe.h"
 
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/VoiceLog.h"
@@ -86,9 +87,10 @@ std::map<std::string, std::string> RunProbe(const fs::path& probe, const char* a
     return report;
 }
 
-// A copy of the probe at <root>/bin, and the logging module where that copy's drive C lies.
+// A copy of the probe at <root>/bin, the logging module where that copy's drive C lies, and
+// (unless left out) the library probe program where that copy looks for it.
 struct TInstalledLayout {
-    explicit TInstalledLayout(const fs::path& root)
+    explicit TInstalledLayout(const fs::path& root, bool withLibraryProbe = true)
         : probe(root / "bin" / "DriveCProbe"),
           module((root / "bin" / DriveCFromProgramFolder() / "going32" / "govcapi.dll")
                      .lexically_normal()) {
@@ -96,6 +98,12 @@ struct TInstalledLayout {
         fs::copy_file(LINTUVO_DRIVE_C_PROBE, probe);
         fs::create_directories(module.parent_path());
         fs::copy_file(LINTUVO_LOGGING_VOICE_MODULE, module);
+        if (withLibraryProbe) {
+            const fs::path libraryProbe =
+                (root / "bin" / LibraryProbeFromProgramFolder()).lexically_normal();
+            fs::create_directories(libraryProbe.parent_path());
+            fs::copy_file(LINTUVO_LIBRARY_PROBE, libraryProbe);
+        }
     }
 
     fs::path probe;
@@ -121,6 +129,16 @@ TEST(DriveCTest, AProgramCopiedAnywhereFindsTheModuleOnItsOwnDriveC) {
     EXPECT_EQ(report.at("loads"), "1");
     EXPECT_EQ(ReadVoiceLog(VoiceLogOf(layout.module)),
               (std::vector<TVoiceLogEntry>{{"load", {}}, {"unload", {}}}));
+}
+
+TEST(DriveCTest, AProgramCopiedWithoutItsLibraryProbeLoadsNoModuleFromIt) {
+    TTempFolder root;
+    const TInstalledLayout layout(root.Path(), false);
+    const auto report = RunProbe(layout.probe);
+    EXPECT_EQ(report.at("status"), "0");
+    EXPECT_EQ(report.at("exists"), "1");
+    EXPECT_EQ(report.at("loads"), "0");
+    EXPECT_FALSE(fs::exists(VoiceLogOf(layout.module)));
 }
 
 TEST(DriveCTest, AProgramWhoseFileIsGoneHasNoDriveC) {

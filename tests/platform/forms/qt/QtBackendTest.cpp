@@ -271,6 +271,32 @@ TEST_F(QtBackendTest, TypedCharactersPassThroughOnKeyPressFirst) {
     EXPECT_EQ(edit->Text(), "7b");
 }
 
+// As Windows' SetWindowText leaves an edit control: the caret at the start, nothing selected.
+TEST_F(QtBackendTest, TextSetByTheProgramLeavesTheCaretAtTheStart) {
+    auto* edit = Add<TEdit>(0, 0, 80, 27);
+    edit->SetMaxLength(3);
+    edit->OnKeyPress = [edit](TObject*, char& key) {
+        if (key == 13)
+            edit->SetText("100"); // what Enter writes back for 999
+    };
+    auto* box = static_cast<QLineEdit*>(WidgetOf(*edit));
+    QTest::keyClicks(box, "999");
+    ASSERT_EQ(box->cursorPosition(), 3);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), QStringLiteral("100"));
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_FALSE(box->hasSelectedText());
+
+    // Typing goes on from there, and typing itself still moves the caret along.
+    box->setSelection(0, 3);
+    edit->SetText("7");
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_FALSE(box->hasSelectedText());
+    QTest::keyClicks(box, "12");
+    EXPECT_EQ(edit->Text(), "127");
+    EXPECT_EQ(box->cursorPosition(), 2);
+}
+
 TEST_F(QtBackendTest, ClicksReachOnClickAndAThrowingHandlerIsReported) {
     auto* panel = Add<TPanel>(0, 0, 100, 100);
     auto* label = Add<TLabel>(100, 0, 100, 100);

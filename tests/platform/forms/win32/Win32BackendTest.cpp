@@ -288,6 +288,27 @@ TEST_F(WindowTest, TypedCharactersGoThroughKeyPressFirstEnterIncluded) {
     EXPECT_TRUE(code & DLGC_WANTALLKEYS);
 }
 
+// SetWindowText leaves an edit control's caret at the start, nothing selected: the place the
+// Qt backend copies.
+TEST_F(WindowTest, TextSetByTheProgramLeavesTheCaretAtTheStart) {
+    TEdit* edit = Edit();
+    edit->OnKeyPress = [edit](TObject*, char& key) {
+        if (key == 13)
+            edit->SetText("100");
+    };
+    Type(edit, L"999");
+    DWORD start = 0, end = 0;
+    ::SendMessageW(ControlWindow(*edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    ASSERT_EQ(start, 3u);
+    Type(edit, L"\r");
+    EXPECT_EQ(WindowText(ControlWindow(*edit)), L"100");
+    ::SendMessageW(ControlWindow(*edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+}
+
 LOGFONTW EditFont(TEdit* edit, const std::string& name, int charset) {
     TFont font;
     font.Name = name;
