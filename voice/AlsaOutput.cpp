@@ -103,20 +103,22 @@ std::optional<std::size_t> TAlsaOutput::Write(std::span<const std::int16_t> samp
     TAlsa& alsa = *alsa_;
     snd_pcm_sframes_t written = alsa.Writei(pcm_, samples.data(), samples.size());
     if (written == -EAGAIN) {
-        // Full: one wait for room, bounded, so that a device that stops playing is noticed.
+        // Full: one bounded wait for room, so that a device that stopped playing is noticed.
         const int ready = alsa.Wait(pcm_, kWaitMilliseconds);
-        written = ready < 0    ? ready
-                  : ready == 0 ? 0
-                               : alsa.Writei(pcm_, samples.data(), samples.size());
+        if (ready == 0)
+            return 0;
+        written = ready < 0 ? ready : alsa.Writei(pcm_, samples.data(), samples.size());
         if (written == -EAGAIN)
-            written = 0;
+            return 0;
     }
-    if (written < 0 && alsa.Recover(pcm_, static_cast<int>(written), 1) < 0)
-        return std::nullopt;
+    if (written < 0)
+        // An underrun or a suspend: ready for the next Write, or failed for good.
+        return alsa.Recover(pcm_, static_cast<int>(written), 1) < 0 ? std::nullopt
+                                                                    : std::optional<std::size_t>(0);
     // Playing starts with the first period, not once the whole buffer is full.
-    if (alsa.State(pcm_) == SND_PCM_STATE_PREPARED)
+    if (written > 0 && alsa.State(pcm_) == SND_PCM_STATE_PREPARED)
         alsa.Start(pcm_);
-    return written < 0 ? 0 : static_cast<std::size_t>(written);
+    return static_cast<std::size_t>(written);
 }
 
 std::chrono::microseconds TAlsaOutput::Queued() {

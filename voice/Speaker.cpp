@@ -3,16 +3,19 @@
 // The library holding this code is unloaded by dlclose, which runs the destructor with glibc's
 // loader lock held. A thread inside the dynamic loader at that moment (dlopen of espeak-ng or
 // ALSA, ALSA loading its plugins) waits for that lock, and a thread inside a sound device that
-// stopped (a hung sound server, a pipe nobody reads) may never come back; joining either would
-// hold the program for ever. So nothing on the caller's side waits without a bound: speaking and
+// stopped (a hung sound server; ALSA's file device opening or writing a FIFO nobody reads, which
+// blocks whatever mode the device was opened in) may never come back: joining either would hold
+// the program for ever. So nothing on the caller's side waits without a bound: speaking and
 // stopping only hand over, and the destructor waits a short while, then leaves the thread
-// behind with the state it uses (kept alive by the thread's own reference). The code such a
-// thread runs must then stay mapped: from each speak until a stop finds the thread idle, the
-// hold keeps the library loaded, so an unload after such a stop finds the thread idle, and one
-// after a stop that found it at work does not unload. Whatever a
-// thread that ended in time brought in is released after the join, on the unloading thread,
-// which may take the loader lock again (it is recursive); espeak-ng itself stays loaded (see
-// voice/Synthesiser.cpp).
+// behind with the state it uses (kept alive by the thread's own reference).
+//
+// The code such a thread runs must stay mapped, and glibc unmaps a library after its destructors
+// whatever they do, so the decision is made before any unload: from each speak until a stop
+// finds the thread idle, the hold keeps the library loaded. The host stops before it unloads;
+// an unload after a stop that found the thread idle finds it idle still and joins it at once,
+// and one after a stop that found it at work unloads nothing. Whatever a joined thread brought
+// in is released after the join, on the unloading thread, which may take the loader lock again
+// (it is recursive); espeak-ng itself stays loaded (see voice/Synthesiser.cpp).
 #include "voice/Speaker.h"
 
 #include "platform/sysutils/Cp950.h"

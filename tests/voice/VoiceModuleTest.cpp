@@ -110,7 +110,7 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
         std::this_thread::sleep_for(100ms);
         EXPECT_LT(TimeOf([&] { module.Speak(NumberReading(21)); }), 50ms);
         std::this_thread::sleep_for(100ms);
-        // Unloaded mid-sentence: the thread is stopped and joined before the code goes.
+        // Unloaded mid-sentence: the thread is stopped, and the code stays until it is idle.
         EXPECT_LT(TimeOf([&] { module.Unload(); }), 250ms);
     }
     TSpeechModule idle;
