@@ -88,6 +88,7 @@ TSpeaker::~TSpeaker() {
 
 void TSpeaker::Speak(std::string_view cp950) {
     std::optional<std::string> utf8 = Cp950ToUtf8(cp950);
+    std::lock_guard hold(holdMutex_);
     // Taken while the thread cannot be inside the loader: it was idle when last let go of.
     if (hold_)
         hold_(true);
@@ -102,6 +103,7 @@ void TSpeaker::Speak(std::string_view cp950) {
 }
 
 void TSpeaker::Stop() {
+    std::lock_guard hold(holdMutex_);
     bool idle = false;
     {
         std::lock_guard lock(state_->Mutex);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -52,5 +53,8 @@ private:
 
     std::shared_ptr<TState> state_;
     THold hold_;
+    // Keeps each speak's hold and hand-over, and each stop's hand-over and release, in one piece
+    // when callers come from several threads; the speaker's thread never takes it.
+    std::mutex holdMutex_;
     std::thread thread_;
 };
