@@ -13,7 +13,6 @@ public:
     // Takes the reference (once) or lets go of it; work of the dynamic loader. Letting go never
     // unloads, as long as the host still holds its own reference.
     void Hold(bool held);
-    bool IsHeld() const { return handle_ != nullptr; }
 
 private:
     void* handle_ = nullptr;
