@@ -6,10 +6,15 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
+#include <utility>
+
 namespace {
 
 constexpr char kLibrary[] = "libasound.so.2";
 constexpr unsigned kLatencyMicroseconds = 60000;
+// About a period: how long one Write waits for room.
+constexpr int kWaitMilliseconds = 20;
 
 // A machine without sound has nothing to say about it: the voice just stays silent.
 void Quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -25,7 +30,7 @@ struct TAlsaOutput::TAlsa {
 
     decltype(&snd_lib_error_set_handler) ErrorSetHandler = nullptr;
     decltype(&snd_pcm_open) Open = nullptr;
-    decltype(&snd_pcm_nonblock) Nonblock = nullptr;
+    decltype(&snd_pcm_wait) Wait = nullptr;
     decltype(&snd_pcm_set_params) SetParams = nullptr;
     decltype(&snd_pcm_close) Close = nullptr;
     decltype(&snd_pcm_writei) Writei = nullptr;
@@ -46,8 +51,7 @@ struct TAlsaOutput::TAlsa {
             return false;
         Usable =
             Library.Resolve(ErrorSetHandler, "snd_lib_error_set_handler") &&
-            Library.Resolve(Open, "snd_pcm_open") &&
-            Library.Resolve(Nonblock, "snd_pcm_nonblock") &&
+            Library.Resolve(Open, "snd_pcm_open") && Library.Resolve(Wait, "snd_pcm_wait") &&
             Library.Resolve(SetParams, "snd_pcm_set_params") &&
             Library.Resolve(Close, "snd_pcm_close") && Library.Resolve(Writei, "snd_pcm_writei") &&
             Library.Resolve(Recover, "snd_pcm_recover") &&
@@ -62,10 +66,7 @@ struct TAlsaOutput::TAlsa {
 TAlsaOutput::TAlsaOutput() : alsa_(std::make_unique<TAlsa>()) {}
 
 TAlsaOutput::~TAlsaOutput() {
-    if (pcm_ != nullptr) {
-        alsa_->Drop(pcm_);
-        alsa_->Close(pcm_);
-    }
+    Close();
     if (alsa_->Usable && alsa_->OwnsConfiguration)
         alsa_->FreeConfiguration();
 }
@@ -77,13 +78,12 @@ bool TAlsaOutput::Open(int sampleRate) {
         return false;
     TAlsa& alsa = *alsa_;
     alsa.ErrorSetHandler(&Quiet);
-    // Opened without blocking, so that a busy device fails at once instead of waiting.
+    // Opened and kept without blocking, so that a busy device fails at once instead of waiting,
+    // and a full one makes Write wait only as long as it says.
     int result = alsa.Open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result == 0) {
-        result = alsa.Nonblock(pcm_, 0);
-        if (result == 0)
-            result = alsa.SetParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                    static_cast<unsigned>(sampleRate), 1, kLatencyMicroseconds);
+        result = alsa.SetParams(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                static_cast<unsigned>(sampleRate), 1, kLatencyMicroseconds);
         if (result != 0) {
             alsa.Close(pcm_);
             pcm_ = nullptr;
@@ -97,21 +97,28 @@ bool TAlsaOutput::Open(int sampleRate) {
     return pcm_ != nullptr;
 }
 
-void TAlsaOutput::Write(std::span<const std::int16_t> samples) {
+std::optional<std::size_t> TAlsaOutput::Write(std::span<const std::int16_t> samples) {
     if (pcm_ == nullptr)
-        return;
+        return std::nullopt;
     TAlsa& alsa = *alsa_;
-    while (!samples.empty()) {
-        snd_pcm_sframes_t written = alsa.Writei(pcm_, samples.data(), samples.size());
-        if (written < 0)
-            written = alsa.Recover(pcm_, static_cast<int>(written), 1);
-        if (written < 0)
-            return;
-        samples = samples.subspan(static_cast<std::size_t>(written));
+    snd_pcm_sframes_t written = alsa.Writei(pcm_, samples.data(), samples.size());
+    if (written == -EAGAIN) {
+        // Full: one bounded wait for room, so that a device that stopped playing is noticed.
+        const int ready = alsa.Wait(pcm_, kWaitMilliseconds);
+        if (ready == 0)
+            return 0;
+        written = ready < 0 ? ready : alsa.Writei(pcm_, samples.data(), samples.size());
+        if (written == -EAGAIN)
+            return 0;
     }
+    if (written < 0)
+        // An underrun or a suspend: ready for the next Write, or failed for good.
+        return alsa.Recover(pcm_, static_cast<int>(written), 1) < 0 ? std::nullopt
+                                                                    : std::optional<std::size_t>(0);
     // Playing starts with the first period, not once the whole buffer is full.
-    if (alsa.State(pcm_) == SND_PCM_STATE_PREPARED)
+    if (written > 0 && alsa.State(pcm_) == SND_PCM_STATE_PREPARED)
         alsa.Start(pcm_);
+    return static_cast<std::size_t>(written);
 }
 
 std::chrono::microseconds TAlsaOutput::Queued() {
@@ -127,4 +134,11 @@ void TAlsaOutput::Drop() {
         return;
     alsa_->Drop(pcm_);
     alsa_->Prepare(pcm_);
+}
+
+void TAlsaOutput::Close() {
+    if (pcm_ == nullptr)
+        return;
+    alsa_->Drop(pcm_);
+    alsa_->Close(std::exchange(pcm_, nullptr));
 }

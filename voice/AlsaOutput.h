@@ -1,4 +1,5 @@
-// Playing through ALSA's default device, with ALSA's library brought in by Open.
+// Playing through ALSA's default device, with ALSA's library brought in by Open; the device is
+// used without blocking, so that one that stops taking samples holds nothing up for long.
 #pragma once
 
 #include "voice/AudioOutput.h"
@@ -16,9 +17,10 @@ public:
     ~TAlsaOutput() override;
 
     bool Open(int sampleRate) override;
-    void Write(std::span<const std::int16_t> samples) override;
+    std::optional<std::size_t> Write(std::span<const std::int16_t> samples) override;
     std::chrono::microseconds Queued() override;
     void Drop() override;
+    void Close() override;
 
 private:
     struct TAlsa;

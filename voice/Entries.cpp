@@ -1,14 +1,18 @@
 // The voice module's two entries, as the input method's own module offers them.
 #include "voice/ModuleOutput.h"
+#include "voice/SelfReference.h"
 #include "voice/Speaker.h"
 
 #define VOICE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// Made on the first call; destroyed (its thread stopped and joined) when the library unloads.
+// Made on the first call; destroyed (its thread stopped and joined) when the library unloads,
+// which the speaker's hold puts off while its thread may still be at work.
 TSpeaker& Speaker() {
-    static TSpeaker speaker(MakeModuleOutput());
+    static TSelfReference self;
+    static TSpeaker speaker(MakeModuleOutput(), &std::chrono::steady_clock::now,
+                            [](bool held) { self.Hold(held); });
     return speaker;
 }
 

@@ -22,7 +22,7 @@ void TPacedNullOutput::Play(steady_clock::time_point now) {
     playedUntil_ = now;
 }
 
-void TPacedNullOutput::Write(std::span<const std::int16_t> samples) {
+std::optional<std::size_t> TPacedNullOutput::Write(std::span<const std::int16_t> samples) {
     const double capacity = std::chrono::duration<double>(buffer_).count() * sampleRate_;
     const auto frames = static_cast<double>(samples.size());
     Play(steady_clock::now());
@@ -34,6 +34,7 @@ void TPacedNullOutput::Write(std::span<const std::int16_t> samples) {
     queuedFrames_ += frames;
     if (observer_)
         observer_({TOutputEvent::TKind::Write, samples.size(), steady_clock::now()});
+    return samples.size();
 }
 
 std::chrono::microseconds TPacedNullOutput::Queued() {

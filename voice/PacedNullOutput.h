@@ -21,9 +21,10 @@ public:
                               std::chrono::microseconds buffer = std::chrono::milliseconds(60));
 
     bool Open(int sampleRate) override;
-    void Write(std::span<const std::int16_t> samples) override;
+    std::optional<std::size_t> Write(std::span<const std::int16_t> samples) override;
     std::chrono::microseconds Queued() override;
     void Drop() override;
+    void Close() override {}
 
 private:
     // Takes off the queue what has been played by `now`.

@@ -46,7 +46,7 @@ TEST_P(WindowRealVoiceTest, ClosingWhileItSpeaksStopsItAndEndsCleanly) {
     EXPECT_EQ(form.LabelNumber->Caption(), "20");
     Application.ProcessMessagesUntil([] { return false; }, 200ms);
 
-    // Mid-sentence: the close stops the voice, the destroy joins its thread and unloads it.
+    // Mid-sentence: the close stops the voice and the destroy lets go of the module, at once.
     form.Timer1->Fire();
     start = TClock::now();
     form.Close();

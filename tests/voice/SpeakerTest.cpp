@@ -1,6 +1,7 @@
 // The speaker thread on a paced silent output: it plays a text through, a stop or a new text
-// cuts it off at once, without an output it stays silent, it opens the output on its own thread
-// (a stop waits for that, a speak never does), and it tries a failed output again, not too often.
+// cuts it off at once, without an output it stays silent, it opens and feeds the output on its
+// own thread (neither a speak, a stop nor the destructor waits for an output stuck there), and
+// it tries a failed or stalled output again, not too often.
 #include "voice/Speaker.h"
 
 #include "core/NumberReading.h"
@@ -13,7 +14,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +56,9 @@ private:
     std::mutex mutex_;
     std::vector<TOutputEvent> events_;
 };
+
+// The speaker's period: what a stuck Write was handed.
+constexpr std::size_t kPeriodSamplesForTest = 256;
 
 const std::string kWelcome = Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value();
 
@@ -165,59 +171,188 @@ TEST(SpeakerTest, TextThatIsNotCodePage950OnlyStops) {
     EXPECT_LT(record.WrittenSamples() - before, static_cast<std::size_t>(kSampleRate / 10));
 }
 
-// An output whose Open stays inside until the test lets it out, like a slow device or a
-// library being loaded.
-class TSlowToOpenOutput : public TPacedNullOutput {
-public:
-    using TPacedNullOutput::TPacedNullOutput;
-    bool Open(int sampleRate) override {
-        std::unique_lock lock(mutex_);
-        entered_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-        return TPacedNullOutput::Open(sampleRate);
+// Where an output stays inside until the test lets it out, like a device that stopped or a
+// library being loaded; shared, so that the test can still see it once the output is gone.
+struct TGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool destroyed = false;
+
+    void Pass() {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
     }
-    bool WaitUntilEntered() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [this] { return entered_; });
+    template <class TPredicate> bool WaitFor(TPredicate predicate) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, predicate);
     }
     void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+enum class TStuckIn { Open, Write };
+
+class TStuckOutput : public TPacedNullOutput {
+public:
+    TStuckOutput(TStuckIn where, std::shared_ptr<TGate> gate, TObserver observer)
+        : TPacedNullOutput(std::move(observer)), where_(where), gate_(std::move(gate)) {}
+    ~TStuckOutput() override {
+        std::lock_guard lock(gate_->mutex);
+        gate_->destroyed = true;
+        gate_->changed.notify_all();
+    }
+    bool Open(int sampleRate) override {
+        if (where_ == TStuckIn::Open)
+            gate_->Pass();
+        return TPacedNullOutput::Open(sampleRate);
+    }
+    std::optional<std::size_t> Write(std::span<const std::int16_t> samples) override {
+        if (where_ == TStuckIn::Write)
+            gate_->Pass();
+        return TPacedNullOutput::Write(samples);
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool entered_ = false;
-    bool released_ = false;
+    TStuckIn where_;
+    std::shared_ptr<TGate> gate_;
 };
 
-TEST(SpeakerTest, TheOutputIsOpenedOnTheThreadAndAStopWaitsForThat) {
-    TRecord record;
-    auto owned = std::make_unique<TSlowToOpenOutput>(record.Observer());
-    TSlowToOpenOutput& output = *owned;
-    TSpeaker speaker(std::move(owned));
-    speaker.Speak(kWelcome); // returns though the output is not open
-    ASSERT_TRUE(output.WaitUntilEntered());
-    speaker.Speak(NumberReading(21)); // so does the next one
+template <class TAction> steady_clock::duration TimeOf(TAction action) {
+    const auto start = steady_clock::now();
+    action();
+    return steady_clock::now() - start;
+}
 
-    std::atomic<bool> stopped{false};
-    auto stop = std::async(std::launch::async, [&] {
-        speaker.Stop();
-        stopped = true;
-    });
-    EXPECT_EQ(stop.wait_for(200ms), std::future_status::timeout);
-    EXPECT_FALSE(stopped.load());
-    output.Release();
-    EXPECT_EQ(stop.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(stopped.load());
+class SpeakerStuckTest : public testing::TestWithParam<TStuckIn> {};
+
+INSTANTIATE_TEST_SUITE_P(Where, SpeakerStuckTest, testing::Values(TStuckIn::Open, TStuckIn::Write));
+
+// Bounds that tell returning at once from waiting for the output, which here never comes back
+// until the test lets it.
+TEST_P(SpeakerStuckTest, NothingWaitsForAnOutputThatNeverComesBack) {
+    TRecord record;
+    auto gate = std::make_shared<TGate>();
+    auto speaker = std::make_unique<TSpeaker>(
+        std::make_unique<TStuckOutput>(GetParam(), gate, record.Observer()));
+    speaker->Speak(kWelcome);
+    ASSERT_TRUE(gate->WaitFor([&] { return gate->entered; }));
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_LT(TimeOf([&] { speaker->Stop(); }), 1s) << n;
+        EXPECT_LT(TimeOf([&] { speaker->Speak(NumberReading(n)); }), 1s) << n;
+    }
+    // The thread is left behind with the output it is stuck in, which outlives the speaker.
+    EXPECT_LT(TimeOf([&] { speaker.reset(); }), TSpeaker::kEndWait + 2s);
+    {
+        std::lock_guard lock(gate->mutex);
+        EXPECT_FALSE(gate->destroyed);
+    }
+    // Let out, it ends, reads nothing more, and lets go of the output.
+    gate->Release();
+    EXPECT_TRUE(gate->WaitFor([&] { return gate->destroyed; }));
+    EXPECT_LE(record.WrittenSamples(), kPeriodSamplesForTest);
+}
+
+TEST(SpeakerTest, AnOutputOpenedOnTheThreadHoldsUpNeitherSpeakNorStop) {
+    TRecord record;
+    auto gate = std::make_shared<TGate>();
+    TSpeaker speaker(std::make_unique<TStuckOutput>(TStuckIn::Open, gate, record.Observer()));
+    speaker.Speak(kWelcome); // returns though the output is not open
+    ASSERT_TRUE(gate->WaitFor([&] { return gate->entered; }));
+    EXPECT_LT(TimeOf([&] { speaker.Speak(NumberReading(21)); }), 1s);
+    EXPECT_LT(TimeOf([&] { speaker.Stop(); }), 1s);
+    gate->Release();
     // The texts were handed over before the output opened, and both were stopped since.
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(record.Events().empty());
     speaker.Speak(NumberReading(7));
     EXPECT_TRUE(record.WaitForSound(10s));
+}
+
+// An output that takes samples until told to stall, then takes none; counts opens and closes.
+class TStallingOutput : public TPacedNullOutput {
+public:
+    using TPacedNullOutput::TPacedNullOutput;
+    bool Open(int sampleRate) override {
+        ++opens;
+        return TPacedNullOutput::Open(sampleRate);
+    }
+    std::optional<std::size_t> Write(std::span<const std::int16_t> samples) override {
+        if (!stalled.load())
+            return TPacedNullOutput::Write(samples);
+        if (!stalledSince)
+            stalledSince = steady_clock::now();
+        // A device that has no room: a short wait, then nothing taken.
+        std::this_thread::sleep_for(5ms);
+        return 0;
+    }
+    void Close() override {
+        closedAfter = steady_clock::now() - stalledSince.value_or(steady_clock::now());
+        ++closes;
+    }
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+    std::atomic<bool> stalled{false};
+    std::optional<steady_clock::time_point> stalledSince;
+    steady_clock::duration closedAfter{};
+};
+
+TEST(SpeakerTest, AStalledOutputIsLetGoAndOpenedAgainLikeAFailedOne) {
+    TRecord record;
+    auto owned = std::make_unique<TStallingOutput>(record.Observer());
+    TStallingOutput& output = *owned;
+    TSpeaker speaker(std::move(owned));
+    output.stalled = true;
+    speaker.Speak(kWelcome);
+    const auto end = steady_clock::now() + 10s;
+    while (output.closes.load() == 0 && steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(output.closes.load(), 1);
+    EXPECT_GE(output.closedAfter, TSpeaker::kStallLimit);
+    EXPECT_EQ(output.opens.load(), 1);
+
+    // Like a failed start-up: not tried again within kRetryInterval, then tried and heard.
+    output.stalled = false;
+    speaker.Speak(NumberReading(21));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(output.opens.load(), 1);
+    std::this_thread::sleep_for(TSpeaker::kRetryInterval);
+    speaker.Speak(NumberReading(21));
+    EXPECT_TRUE(record.WaitForSound(10s));
+    EXPECT_EQ(output.opens.load(), 2);
+}
+
+// The hold is taken before each text goes over and let go of only by a stop that finds the
+// thread idle.
+TEST(SpeakerTest, TheCodeIsHeldFromASpeakUntilAStopFindsTheThreadIdle) {
+    TRecord record;
+    std::mutex mutex;
+    std::vector<bool> holds;
+    TSpeaker speaker(std::make_unique<TPacedNullOutput>(record.Observer()),
+                     &std::chrono::steady_clock::now, [&](bool held) {
+                         std::lock_guard lock(mutex);
+                         holds.push_back(held);
+                     });
+    const auto held = [&] {
+        std::lock_guard lock(mutex);
+        return holds;
+    };
+    speaker.Stop();
+    EXPECT_EQ(held(), std::vector<bool>({false}));
+    speaker.Speak(kWelcome);
+    EXPECT_EQ(held(), std::vector<bool>({false, true}));
+    ASSERT_TRUE(record.WaitForSound(1s));
+    speaker.Stop(); // mid-sentence: still held
+    EXPECT_EQ(held(), std::vector<bool>({false, true}));
+    std::this_thread::sleep_for(500ms);
+    speaker.Stop();
+    EXPECT_EQ(held(), std::vector<bool>({false, true, false}));
 }
 
 // An output that fails to open until it is told to work, and counts the attempts.

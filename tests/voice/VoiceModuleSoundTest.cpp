@@ -1,13 +1,20 @@
 // The built voice module's own sound path, through ALSA to a device that records to a file:
-// what it plays is the reading, in full, as 16-bit mono samples; and a device missing at the
-// first speak is found on a later one.
+// what it plays is the reading, in full, as 16-bit mono samples; a device missing at the first
+// speak is found on a later one; and a device stuck in a write holds up no unload, while the
+// thread stuck there finds its code still in place when the device comes back.
 #include "speech/SpeechModule.h"
 
 #include "core/NumberReading.h"
 #include "platform/library/posix/DriveC.h"
+#include "platform/sysutils/Cp950.h"
 #include "tests/fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -87,6 +94,47 @@ TEST(VoiceModuleSoundTest, ADeviceMissingAtFirstIsUsedOnceItIsThere) {
     }
     EXPECT_GT(SizeOf(recording), 22050u);
     module.Unload();
+}
+
+// ALSA's file device writing into a FIFO that the test reads only when it chooses.
+TEST(VoiceModuleSoundTest, AnUnloadWhileTheDeviceIsStuckLeavesTheCodeForItsThread) {
+    TTempFolder temp;
+    const std::filesystem::path fifo = temp.Path() / "sound.fifo";
+    const std::filesystem::path configuration = temp.Path() / "asound.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(configuration) << "pcm.!default { type file slave.pcm \"discard\" file \""
+                                 << fifo.string() << "\" format \"raw\" }\n"
+                                 << "pcm.discard { type null }\n";
+    ASSERT_EQ(setenv("ALSA_CONFIG_PATH", configuration.c_str(), 1), 0);
+    // Opened first, without waiting, so that the device's open finds a reader.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SetDriveCFolder(LINTUVO_VOICE_DRIVE_C);
+    const std::string module = std::string(LINTUVO_VOICE_DRIVE_C) + "/going32/govcapi.dll";
+    {
+        TSpeechModule speech;
+        speech.Load();
+        ASSERT_TRUE(speech.IsLoaded());
+        speech.Speak(Utf8ToCp950("歡迎使用『Vorkasi』提供的『Seframi』數字教學").value());
+        // Nobody reads: the FIFO fills within about a second and a half, and the thread stays
+        // inside the device's write.
+        std::this_thread::sleep_for(2500ms);
+        const auto start = std::chrono::steady_clock::now();
+        speech.Unload();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    }
+    void* still = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "unloaded under its thread";
+    if (still != nullptr)
+        dlclose(still);
+    // The device takes samples again: the thread comes out of the write into its own code.
+    std::vector<char> buffer(65536);
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (read(reader, buffer.data(), buffer.size()) <= 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    close(reader);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The built voice module loaded as the program loads it: loading it brings in neither espeak-ng
 // nor ALSA (the first speak does), its entries return at once with sound and without, and it
 // unloads cleanly while idle, while speaking and while its thread is still bringing espeak-ng and
-// ALSA in.
+// ALSA in; an unload while its thread works leaves it loaded until the thread is idle.
 #include "speech/SpeechModule.h"
 
 #include "core/NumberReading.h"
@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -26,6 +27,26 @@ bool InProcess(const char* soname) {
     if (handle != nullptr)
         dlclose(handle);
     return handle != nullptr;
+}
+
+std::string ModuleIn(const char* folder) {
+    return std::string(folder) + "/going32/govcapi.dll";
+}
+
+// A module whose thread was still at work when it was unloaded stays loaded until a stop finds
+// the thread idle. Each file's copy takes its own turns at espeak-ng's one global state, so a
+// module of another file comes in only once that one is gone.
+void Retire(const char* folder) {
+    SetDriveCFolder(folder);
+    const auto end = steady_clock::now() + 10s;
+    while (InProcess(ModuleIn(folder).c_str()) && steady_clock::now() < end) {
+        TSpeechModule module;
+        module.Load();
+        module.Stop();
+        module.Unload();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(InProcess(ModuleIn(folder).c_str())) << folder;
 }
 
 template <class TCondition> bool WaitFor(TCondition condition) {
@@ -78,6 +99,7 @@ TEST(VoiceModuleTest, WithoutSoundBothEntriesReturnPromptly) {
 }
 
 TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
+    Retire(LINTUVO_VOICE_DRIVE_C);
     SetDriveCFolder(LINTUVO_PACED_VOICE_DRIVE_C);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -88,7 +110,7 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
         std::this_thread::sleep_for(100ms);
         EXPECT_LT(TimeOf([&] { module.Speak(NumberReading(21)); }), 50ms);
         std::this_thread::sleep_for(100ms);
-        // Unloaded mid-sentence: the thread is stopped and joined before the code goes.
+        // Unloaded mid-sentence: the thread is stopped, and the code stays until it is idle.
         EXPECT_LT(TimeOf([&] { module.Unload(); }), 250ms);
     }
     TSpeechModule idle;
@@ -104,7 +126,9 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
 // The unload comes while the module's thread may still be inside the dynamic loader, bringing
 // espeak-ng and ALSA in; a hang here is the loader lock taken by both the unload and the thread.
 TEST(VoiceModuleTest, SpeakingThenUnloadingAtOnceNeverHangs) {
+    Retire(LINTUVO_PACED_VOICE_DRIVE_C);
     for (const char* folder : {LINTUVO_VOICE_DRIVE_C, LINTUVO_PACED_VOICE_DRIVE_C}) {
+        Retire(LINTUVO_VOICE_DRIVE_C);
         SetDriveCFolder(folder);
         for (int round = 0; round < 24; ++round) {
             SCOPED_TRACE(testing::Message() << folder << ", round " << round);
@@ -119,6 +143,35 @@ TEST(VoiceModuleTest, SpeakingThenUnloadingAtOnceNeverHangs) {
             module.Unload();
         }
     }
+}
+
+// An unload while the thread works (here: plays a sentence) leaves the code loaded under it; once
+// a stop finds the thread idle, the next unload takes the module out of the process.
+TEST(VoiceModuleTest, AnUnloadWhileItsThreadWorksLeavesTheModuleInUntilTheThreadIsIdle) {
+    Retire(LINTUVO_VOICE_DRIVE_C);
+    Retire(LINTUVO_PACED_VOICE_DRIVE_C);
+    const std::string path = ModuleIn(LINTUVO_PACED_VOICE_DRIVE_C);
+    SetDriveCFolder(LINTUVO_PACED_VOICE_DRIVE_C);
+    {
+        TSpeechModule module;
+        module.Load();
+        ASSERT_TRUE(module.IsLoaded());
+        module.Speak(kWelcome);
+        std::this_thread::sleep_for(300ms);
+        module.Unload();
+    }
+    EXPECT_TRUE(InProcess(path.c_str()));
+    {
+        TSpeechModule module;
+        module.Load();
+        ASSERT_TRUE(module.IsLoaded());
+        module.Speak(NumberReading(1));
+        // Long after the reading ended.
+        std::this_thread::sleep_for(2s);
+        module.Stop();
+        module.Unload();
+    }
+    EXPECT_FALSE(InProcess(path.c_str()));
 }
 
 } // namespace
