@@ -20,6 +20,7 @@ check() { # check DESCRIPTION COMMAND...
 is_elf() { file -L "$1" | grep -q "ELF"; }
 png_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
 has_key() { grep -qx "$2" "$1"; }
+filled_in() { ! grep -n "@[A-Z_]*@" "$1"; }
 
 echo "== cmake --install into a scratch DESTDIR"
 DESTDIR="$tmp/root" cmake --install "$build" >"$tmp/install.log" 2>&1 ||
@@ -47,7 +48,7 @@ check "scalable icon" grep -q "<svg" "$root$prefix/share/icons/hicolor/scalable/
 man_page=$root$prefix/share/man/man1/lintuvo.1
 check "manual page" test -f "$man_page"
 check "manual page names the voice module's path" grep -qF "$drive_c/going32/govcapi.dll" "$man_page"
-check "manual page filled in" bash -c '! grep -n "@[A-Z_]*@" "$1"' - "$man_page"
+check "manual page filled in" filled_in "$man_page"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
