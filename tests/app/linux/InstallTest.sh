@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch folder and checks the tree a user gets, then packs the .deb
-# and checks its control data and contents.
+# Installs the build into a scratch folder and checks the tree a user gets.
 # Usage: InstallTest.sh BUILD_DIR PREFIX DRIVE_C
 #   PREFIX: the build's install prefix; DRIVE_C: the folder the program takes for drive C
 set -euo pipefail
@@ -21,6 +20,7 @@ check() { # check DESCRIPTION COMMAND...
 is_elf() { file -L "$1" | grep -q "ELF"; }
 png_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
 has_key() { grep -qx "$2" "$1"; }
+filled_in() { ! grep -n "@[A-Z_]*@" "$1"; }
 
 echo "== cmake --install into a scratch DESTDIR"
 DESTDIR="$tmp/root" cmake --install "$build" >"$tmp/install.log" 2>&1 ||
@@ -47,39 +47,10 @@ for size in 16 32 48 64 128 256; do
     check "icon ${size}x${size}" png_size "$icon" "$size"
 done
 check "scalable icon" grep -q "<svg" "$root$prefix/share/icons/hicolor/scalable/apps/lintuvo.svg"
-
-echo "== cpack -G DEB"
-if [ "$prefix" != /usr ]; then
-    # The program would look for its voice module under the build's prefix, not the package's.
-    if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
-        fail "cpack made a .deb of a build for $prefix"
-    else
-        check "cpack refuses a build for $prefix" grep -q "installs under /usr" "$tmp/cpack.log"
-    fi
-    check "no .deb made" test -z "$(find "$tmp/pkg" -name '*.deb' 2>/dev/null)"
-    [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-    echo "all checks passed"
-    exit 0
-fi
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
-    { cat "$tmp/cpack.log" >&2; exit 1; }
-debs=("$tmp"/pkg/lintuvo_*.deb)
-[ -f "${debs[0]}" ] || { echo "FAIL: no .deb made" >&2; cat "$tmp/cpack.log" >&2; exit 1; }
-deb=${debs[0]}
-dpkg-deb -f "$deb" Depends >"$tmp/depends"
-echo "Depends: $(cat "$tmp/depends")"
-for dep in fonts-arphic-ukai fonts-arphic-uming libespeak-ng1 libqt6widgets6 libqt6core6; do
-    check "depends on $dep" grep -qE "(^|, )$dep( |,|$)" "$tmp/depends"
-done
-dpkg-deb -f "$deb" Recommends >"$tmp/recommends"
-check "recommends fonts-liberation" grep -qE "(^|, )fonts-liberation(,|$)" "$tmp/recommends"
-check "package is lintuvo" test "$(dpkg-deb -f "$deb" Package)" = lintuvo
-dpkg-deb -c "$deb" | awk '{print $NF}' >"$tmp/contents"
-for path in .$prefix/bin/lintuvo .$prefix/share/applications/org.lintuvo.Lintuvo.desktop \
-    .$prefix/share/metainfo/org.lintuvo.Lintuvo.metainfo.xml \
-    .$prefix/share/icons/hicolor/256x256/apps/lintuvo.png ".$drive_c/going32/govcapi.dll"; do
-    check "package holds $path" grep -qx "$path" "$tmp/contents"
-done
+man_page=$root$prefix/share/man/man1/lintuvo.1
+check "manual page" test -f "$man_page"
+check "manual page names the voice module's path" grep -qF "$drive_c/going32/govcapi.dll" "$man_page"
+check "manual page filled in" filled_in "$man_page"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

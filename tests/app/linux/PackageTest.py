@@ -1,36 +1,47 @@
 #!/usr/bin/python3
-"""The Debian package, made from the build as a user makes it, checked as Debian checks packages,
-then installed into a scratch root, run from its menu entry and purged again.
+"""The Debian package, made from the source tree as a packager makes it (dpkg-buildpackage), twice,
+in two folders of different names, with other file times, time zone, locale and umask: both builds
+give the same bytes. Then checked as Debian checks packages, installed into a scratch root, run from
+its menu entry and purged again.
 
 The scratch root has its own dpkg database, so the real system is never touched. The installed
 program runs on the X display in $DISPLAY with the logging fixture module as its voice: in place of
 the packaged module and in the program's current directory, so that the test holds wherever the
 program looks for drive C.
 
-Usage: PackageTest.py BUILD_DIR LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
+Usage: PackageTest.py SOURCE_DIR LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 """
 
 import glob
+import io
 import os
 import re
 import shlex
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 
-BUILD = MODULE = CLOSER = None
+SOURCE = MODULE = CLOSER = None
 APP_ID = "org.lintuvo.Lintuvo"
 COUNT_UP = (132, 465)
+# Two builds that should not be able to tell each other apart by anything but their folders.
+# (folder, name, environment, umask, file times: None to keep the source tree's)
+BUILDS = (("first", "lintuvo", {"TZ": "UTC", "LC_ALL": "C.UTF-8"}, 0o022, None),
+          ("second/deeper", "lintuvo-again", {"TZ": "Asia/Taipei", "LC_ALL": "C"}, 0o002,
+           1_000_000_000))
 
 
 def run(*args, **kwargs):
-    return subprocess.run(args, check=True, capture_output=True, text=True, timeout=120, **kwargs)
+    kwargs.setdefault("timeout", 120)
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs)
 
 
 def as_root(args):
@@ -38,37 +49,120 @@ def as_root(args):
     return args if os.geteuid() == 0 else ["fakeroot", *args]
 
 
+def is_elf(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"\x7fELF"
+
+
+def source_files(source):
+    """The files of the source tree: git's list when it is a checkout, else all but build trees."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode == 0:
+        return [f for f in listed.stdout.decode().split("\0")
+                if f and os.path.lexists(os.path.join(source, f))]
+    files = []
+    for folder, dirs, names in os.walk(source):
+        dirs[:] = [d for d in dirs if os.path.relpath(os.path.join(folder, d), source)
+                   not in (".git", "build", "out")]
+        files += [os.path.relpath(os.path.join(folder, n), source) for n in names]
+    return files
+
+
+def build_package(tmp, where, name, environment, umask, file_time):
+    """Copies the source tree to TMP/WHERE/NAME and builds it there; returns the output folder."""
+    parent = os.path.join(tmp, where)
+    tree = os.path.join(parent, name)
+    for relative in source_files(SOURCE):
+        target = os.path.join(tree, relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(os.path.join(SOURCE, relative), target, follow_symlinks=False)
+        if file_time is not None and not os.path.islink(target):
+            os.utime(target, (file_time, file_time))
+    env = {**os.environ, **environment,
+           "DEB_BUILD_OPTIONS": "nocheck parallel=4", "DEB_BUILD_PROFILES": "nocheck"}
+    env.pop("SOURCE_DATE_EPOCH", None)
+    result = subprocess.run(["sh", "-c", f"umask {umask:03o} && exec dpkg-buildpackage -us -uc"],
+                            cwd=tree, env=env, capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        raise AssertionError(f"dpkg-buildpackage failed in {tree}:\n{result.stdout[-4000:]}"
+                             f"{result.stderr[-4000:]}")
+    return parent
+
+
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="lintuvo-package-")
-        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-            "-B", os.path.join(cls.tmp, "pkg"))
-        debs = glob.glob(os.path.join(cls.tmp, "pkg", "lintuvo_*.deb"))
-        assert len(debs) == 1, debs
-        cls.deb = debs[0]
+        with ThreadPoolExecutor(len(BUILDS)) as pool:
+            cls.outputs = list(pool.map(lambda b: build_package(cls.tmp, *b), BUILDS))
+        cls.changes = glob.glob(os.path.join(cls.outputs[0], "lintuvo_*.changes"))
+        debs = glob.glob(os.path.join(cls.outputs[0], "lintuvo_*.deb"))
+        dbgsyms = glob.glob(os.path.join(cls.outputs[0], "lintuvo-dbgsym_*.deb"))
+        assert len(cls.changes) == 1 and len(debs) == 1 and len(dbgsyms) == 1, os.listdir(
+            cls.outputs[0])
+        cls.deb, cls.dbgsym = debs[0], dbgsyms[0]
         cls.contents = [line.split()[-1][1:] for line in
                         run("dpkg-deb", "-c", cls.deb).stdout.splitlines()]
+        cls.changelog = os.path.join(SOURCE, "debian", "changelog")
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp)
 
-    def field(self, name):
-        return run("dpkg-deb", "-f", self.deb, name).stdout.strip()
+    def field(self, name, deb=None):
+        return run("dpkg-deb", "-f", deb or self.deb, name).stdout.strip()
+
+    def unpack(self, deb):
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        run("dpkg-deb", "-x", deb, folder)
+        return folder
+
+    def test_two_builds_give_the_same_bytes(self):
+        def digests(folder):
+            return {os.path.basename(path): run("sha256sum", path).stdout.split()[0]
+                    for path in glob.glob(os.path.join(folder, "*.deb"))}
+        first, second = (digests(folder) for folder in self.outputs)
+        self.assertEqual(sorted(first), sorted(second))
+        self.assertIn(os.path.basename(self.deb), first)
+        self.assertEqual(first, second)
+
+    def test_no_build_folder_or_build_time_inside(self):
+        released = int(run("dpkg-parsechangelog", "-l", self.changelog, "-S", "Timestamp").stdout)
+        for deb in (self.deb, self.dbgsym):
+            name = os.path.basename(deb)
+            tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True,
+                                 check=True).stdout
+            with tarfile.open(fileobj=io.BytesIO(tar)) as members:
+                late = [m.name for m in members if m.mtime > released]
+            self.assertEqual(late, [], f"{name}: files dated after the changelog's entry")
+            folder = self.unpack(deb)
+            found = subprocess.run(["grep", "-rlF", self.tmp, folder], capture_output=True,
+                                   text=True).stdout.split()
+            self.assertEqual(found, [], f"{name} holds the build's folder")
+            for path in (os.path.join(d, f) for d, _, files in os.walk(folder) for f in files):
+                if os.path.islink(path):
+                    continue
+                with open(path, "rb") as f:
+                    data = f.read()
+                if path.endswith(".gz"):
+                    self.assertEqual(data[4:8], bytes(4), f"{path}: gzip keeps a time")
+                if path.endswith(".png"):
+                    self.assertNotIn(b"tIME", data, f"{path}: the picture keeps a time")
 
     def test_lintian_finds_nothing(self):
-        result = subprocess.run(["lintian", "--pedantic", "-I", "--show-overrides", self.deb],
-                                capture_output=True, text=True, timeout=240)
+        result = subprocess.run(["lintian", "--pedantic", "-I", "-E", "--show-overrides",
+                                 self.changes[0]], capture_output=True, text=True, timeout=300)
         print(result.stdout, end="")
         tags = [line for line in result.stdout.splitlines() if not line.startswith("N: ")]
-        unexplained = [tag for tag in tags if not tag.startswith("O: ")]
-        self.assertEqual(unexplained, [], "lintian reports tags")
+        self.assertEqual(tags, [], "lintian reports tags")
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "lintuvo")
-        self.assertRegex(self.field("Version"), r"^\d+(\.\d+)*-\d+$")
+        self.assertEqual(self.field("Version"),
+                         run("dpkg-parsechangelog", "-l", self.changelog, "-S", "Version").stdout
+                         .strip())
         self.assertNotIn("example", self.field("Maintainer"))
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         self.assertEqual(len(depends), len(set(depends)), depends)
@@ -78,11 +172,32 @@ class PackageTest(unittest.TestCase):
         recommends = self.field("Recommends").split(", ")
         self.assertIn("qt6-wayland", recommends)
 
+    def test_debugging_data_in_the_dbgsym_package_only(self):
+        self.assertEqual(self.field("Package", self.dbgsym), "lintuvo-dbgsym")
+        self.assertEqual(self.field("Depends", self.dbgsym),
+                         f"lintuvo (= {self.field('Version')})")
+        shipped, debug = self.unpack(self.deb), self.unpack(self.dbgsym)
+        elves = [path for path in (os.path.join(d, f) for d, _, files in os.walk(shipped)
+                                   for f in files) if is_elf(path)]
+        self.assertEqual(sorted(os.path.basename(p) for p in elves), ["govcapi.dll", "lintuvo"])
+        for elf in elves:
+            sections = run("readelf", "-SW", elf).stdout
+            self.assertNotIn(".debug_info", sections, elf)
+            build_id = re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "-n", elf).stdout)
+            self.assertIsNotNone(build_id, elf)
+            build_id = build_id.group(1)
+            separate = os.path.join(debug, "usr", "lib", "debug", ".build-id", build_id[:2],
+                                    build_id[2:] + ".debug")
+            self.assertTrue(os.path.isfile(separate), f"no debugging data for {elf}")
+            self.assertIn(".debug_info", run("readelf", "-SW", separate).stdout)
+
     def test_files_where_policy_and_the_desktop_look(self):
         files = [path for path in self.contents if not path.endswith("/")]
         multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
+        # A native package's changelog is the upstream one.
+        changelog = "changelog.gz" if "-" not in self.field("Version") else "changelog.Debian.gz"
         for path in ("/usr/bin/lintuvo", "/usr/share/doc/lintuvo/copyright",
-                     "/usr/share/doc/lintuvo/changelog.Debian.gz", "/usr/share/man/man1/lintuvo.1.gz",
+                     f"/usr/share/doc/lintuvo/{changelog}", "/usr/share/man/man1/lintuvo.1.gz",
                      f"/usr/share/applications/{APP_ID}.desktop",
                      f"/usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "/usr/share/icons/hicolor/scalable/apps/lintuvo.svg",
@@ -192,5 +307,5 @@ class PackageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD, MODULE, CLOSER = sys.argv[1:4]
+    SOURCE, MODULE, CLOSER = sys.argv[1:4]
     unittest.main(argv=sys.argv[:1], verbosity=2)
