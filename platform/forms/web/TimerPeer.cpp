@@ -1,0 +1,47 @@
+// The page's clock, performance.now(), and its timeouts.
+#include "platform/forms/web/TimerPeer.h"
+
+#include "platform/forms/web/Dom.h"
+
+#include <cmath>
+#include <emscripten/emscripten.h>
+
+TWebTimerPeer::~TWebTimerPeer() {
+    Stop();
+}
+
+void TWebTimerPeer::Start(int intervalMs) {
+    Stop();
+    grid_.Start(lintuvo_dom_now(), intervalMs);
+    running_ = true;
+    Wait();
+}
+
+void TWebTimerPeer::Stop() {
+    if (timeout_)
+        lintuvo_dom_clear_timeout(timeout_);
+    timeout_ = 0;
+    running_ = false;
+}
+
+void TWebTimerPeer::Wait() {
+    // Whole milliseconds, rounded up: a timeout may come a fraction early otherwise.
+    double wait = std::ceil(grid_.Deadline() - lintuvo_dom_now());
+    timeout_ = lintuvo_dom_set_timeout(wait > 0 ? wait : 0, this);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lintuvo_event_timeout(void* timer) {
+    TWebTimerPeer::Woken(timer);
+}
+
+void TWebTimerPeer::Woken(void* data) {
+    auto* self = static_cast<TWebTimerPeer*>(data);
+    self->timeout_ = 0;
+    if (!self->running_)
+        return;
+    bool due = self->grid_.Wake(lintuvo_dom_now());
+    // Waiting first: the handler may stop the timer, restart it or destroy this peer.
+    self->Wait();
+    if (due)
+        self->timer_.Fire();
+}
