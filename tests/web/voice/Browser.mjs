@@ -3,6 +3,7 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import os from 'node:os';
 import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
 
@@ -28,8 +29,9 @@ export function serve(folders) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     const prefix = prefixes.find((p) => url.pathname.startsWith(p));
-    let file = prefix && path.join(folders[prefix], decodeURIComponent(url.pathname.slice(prefix.length)));
-    if (file && file.endsWith(path.sep)) file = path.join(file, 'index.html');
+    let name = prefix === undefined ? null : decodeURIComponent(url.pathname.slice(prefix.length));
+    if (name !== null && (name === '' || name.endsWith('/'))) name += 'index.html';
+    const file = name === null ? null : path.join(folders[prefix], name);
     if (!file || !file.startsWith(folders[prefix]) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
@@ -53,14 +55,30 @@ export function serve(folders) {
   });
 }
 
-// Debian's chromium, headless, in a fresh profile (Playwright makes one per launch).
+const options = () => ({
+  executablePath: process.env.CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+});
+
+// Debian's chromium, headless, in a fresh profile (Playwright makes one per launch); its
+// contexts are incognito ones.
 export async function launch() {
-  const executablePath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'])
-    .toString().trim();
-  return chromium.launch({
-    executablePath,
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  return chromium.launch(options());
+}
+
+// The same in a profile of its own on disk, as a user's is (Chromium installs no app from an
+// incognito window); the folder goes when the context closes.
+export async function launchProfile() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-profile-'));
+  const context = await chromium.launchPersistentContext(folder, options());
+  const close = context.close.bind(context);
+  // Chromium may still be writing the profile as it goes.
+  context.close = async () => {
+    await close();
+    fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+  };
+  return context;
 }
