@@ -27,13 +27,24 @@ const kTypes = {
 };
 
 // Serves `folders` ({'/': dir, '/fixtures/': dir}) on 127.0.0.1; resolves to {url, close,
-// requests}, where requests lists every path asked for.
+// requests, posts}: every path asked for, and the bodies posted to /test-report (a page's
+// beacons, which outlive the page).
 export function serve(folders) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
   const requests = [];
+  const posts = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     requests.push(url.pathname);
+    if (request.method === 'POST' && url.pathname === '/test-report') {
+      let body = '';
+      request.on('data', (chunk) => { body += chunk; });
+      request.on('end', () => {
+        posts.push(body);
+        response.writeHead(204).end();
+      });
+      return;
+    }
     const prefix = prefixes.find((p) => url.pathname.startsWith(p));
     const root = prefix && path.resolve(folders[prefix]);
     let file = root && path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)));
@@ -53,6 +64,7 @@ export function serve(folders) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
+        posts,
         close: () => new Promise((done) => {
           server.closeAllConnections();
           server.close(done);
