@@ -20,6 +20,7 @@ void lintuvo_dom_visible(int element, int visible);
 void lintuvo_dom_align(int element, int alignment);
 void lintuvo_dom_bevel(int element, int outer, int inner, int width);
 void lintuvo_dom_tab_order(int element, int order);
+void lintuvo_dom_tab_stop(int element, int stop);
 void lintuvo_dom_max_length(int element, int units);
 void lintuvo_dom_accessible_name(int element, const char* utf8);
 void lintuvo_dom_title(const char* utf8);

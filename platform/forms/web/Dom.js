@@ -310,6 +310,13 @@ mergeInto(LibraryManager.library, {
   },
 
   lintuvo_dom_max_length__deps: ['$LintuvoDom'],
+  lintuvo_dom_tab_stop__sig: 'vii',
+  lintuvo_dom_tab_stop__deps: ['$LintuvoDom'],
+  lintuvo_dom_tab_stop: function(id, stop) {
+    // Still focused by a click or a touch; only Tab passes it by.
+    LintuvoDom.elements[id].tabIndex = stop ? 0 : -1;
+  },
+
   lintuvo_dom_max_length__sig: 'vii',
   lintuvo_dom_max_length: function(id, units) {
     var el = LintuvoDom.elements[id];

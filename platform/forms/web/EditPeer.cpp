@@ -44,6 +44,10 @@ void TWebEditPeer::SetMaxLength(int bytes) {
     lintuvo_dom_max_length(Element().Id(), static_cast<int>(maxBytes_));
 }
 
+void TWebEditPeer::SetTabStop(bool tabStop) {
+    lintuvo_dom_tab_stop(Element().Id(), tabStop);
+}
+
 int TWebEditPeer::OnKeyPress(int key) {
     char c = static_cast<char>(key);
     edit_.KeyPress(c);

@@ -12,6 +12,7 @@ public:
 
     void SetText(const std::string& cp950) override;
     void SetMaxLength(int bytes) override;
+    void SetTabStop(bool tabStop) override;
 
     int OnKeyPress(int key) override;
     std::string OnFit(const std::string& kept, const std::string& typed) override;
