@@ -27,7 +27,6 @@ math(EXPR blue "(${bgr} >> 16) & 255")
 math(EXPR rgb "(${red} << 16) | (${green} << 8) | ${blue} | 16777216" OUTPUT_FORMAT HEXADECIMAL)
 string(SUBSTRING "${rgb}" 3 6 rgb)
 set(LINTUVO_WEB_COLOR "#${rgb}")
-set(LINTUVO_WEB_COLOR "${LINTUVO_WEB_COLOR}" CACHE INTERNAL "The form's colour, #rrggbb")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest.in
     ${LINTUVO_SITE_DIR}/manifest.webmanifest @ONLY)
 lintuvo_site_files(. ${CMAKE_CURRENT_LIST_DIR}/register-service-worker.js)

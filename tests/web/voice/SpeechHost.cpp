@@ -1,5 +1,5 @@
-// A program for tests in the browser: the program's own TSpeechModule behind four functions that
-// a page calls, so that the voice modules are found, bound and called exactly as the program
+// A program for tests in the browser: the program's own TSpeechModule behind functions that a
+// page calls, so that the voice modules are found, bound and called exactly as the program
 // does, without its window.
 #include "speech/SpeechModule.h"
 
@@ -41,6 +41,15 @@ EMSCRIPTEN_KEEPALIVE void speech_stop() {
 
 EMSCRIPTEN_KEEPALIVE void speech_unload() {
     Speech().Unload();
+}
+
+// The library layer alone: 1 when the library at the Windows path loads and has the entry, 0
+// when it has not, -1 when it does not load. The library stays loaded.
+EMSCRIPTEN_KEEPALIVE int library_entry(const char* path, const char* name) {
+    const HMODULE library = LoadLibraryA(path);
+    if (library == nullptr)
+        return -1;
+    return GetProcAddress(library, name) != nullptr ? 1 : 0;
 }
 }
 

@@ -24,6 +24,7 @@ after(async () => {
 });
 
 const kVoiceModule = 'voice/going32/govcapi.dll';
+const kVoiceFiles = {'/c/going32/govcapi.dll': kVoiceModule};
 const fixture = (name) => `fixtures/${name}/govcapi.dll`;
 const hex = (bytes) => Buffer.from(bytes, 'binary').toString('hex').toUpperCase();
 const cp950 = (text) => new TextDecoder('big5').decode(Buffer.from(text, 'binary'));
@@ -130,6 +131,57 @@ test('the search order: drive C first, then the current folder, both entries or 
   }
 });
 
+test('a library file put in place after the start: loaded at once unless it carries JavaScript', async (t) => {
+  // The loader compiles such a file when asked; JavaScript can only be imported before the start.
+  const rows = [
+    {name: 'a module without JavaScript', module: fixture('one-entry'), bound: 1},
+    {name: 'a module with JavaScript', module: fixture('logging'), bound: -1},
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async () => {
+      const host = await openHost({files: {}});
+      try {
+        const entries = await host.page.evaluate(async (url) => {
+          const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+          Module.FS.mkdirTree('/c/going32');
+          Module.FS.writeFile('/c/going32/govcapi.dll', bytes);
+          return Module.ccall('library_entry', 'number', ['string', 'string'],
+            ['c:\\going32\\govcapi.dll', 'GOIME_speechText']);
+        }, server.url + row.module);
+        assert.equal(entries, row.bound);
+        // The program's own search: the one-entry module is no voice module, the other not loaded.
+        assert.equal(await host.load(), 0);
+        assert.deepEqual(await host.log(), []);
+      } finally {
+        await host.page.close();
+      }
+    });
+  }
+});
+
+test('without speechSynthesis the stand-in module says nothing and fails nowhere', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.addInitScript((f) => {
+    globalThis.lintuvoLibraryFiles = f;
+    delete window.speechSynthesis;
+    delete Window.prototype.speechSynthesis;
+  }, kVoiceFiles);
+  try {
+    await page.goto(server.url + 'host.html');
+    await page.waitForFunction(() => window.hostReady === true);
+    assert.equal(typeof (await page.evaluate(() => window.speechSynthesis)), 'undefined');
+    assert.equal(await page.evaluate(() => Module._speech_load()), 1);
+    await page.evaluate((h) => Module.ccall('speech_speak', null, ['string'], [h]), hex(kWelcome));
+    await page.evaluate(() => Module._speech_stop());
+    await page.evaluate(() => Module._speech_unload());
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test('the logging module gets every byte, and its log is a file beside it', async () => {
   const host = await openHost({files: {'/c/going32/govcapi.dll': fixture('logging')}});
   try {
@@ -180,7 +232,6 @@ test('a module whose entries fail: the failure reaches the caller, the next call
   });
 });
 
-const kVoiceFiles = {'/c/going32/govcapi.dll': kVoiceModule};
 
 test('the stand-in module chooses a Chinese voice, Taiwan first, and never another language', async (t) => {
   const rows = [
