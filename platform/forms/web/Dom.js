@@ -362,7 +362,9 @@ mergeInto(LibraryManager.library, {
       if (e === 'unwind' || (typeof ExitStatus !== 'undefined' && e instanceof ExitStatus)) throw e;
       // The exception left the module's frames without unwinding them: the stack goes back.
       stackRestore(sp);
-      var text = e instanceof Error ? e.message || e.name : String(e);
+      // A trap says what it is (RuntimeError: unreachable); a plain Error its message alone.
+      var text = e instanceof Error
+          ? (e.name && e.name !== 'Error' ? e.name + ': ' : '') + (e.message || '') : String(e);
       var size = lengthBytesUTF8(text) + 1;
       var p = _malloc(size);
       stringToUTF8(text, p, size);
