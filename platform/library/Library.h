@@ -1,5 +1,6 @@
 // Run-time loading of shared libraries under the Windows functions' names: kernel32's own on
-// Windows, a small shim over dlopen elsewhere. Declared without <windows.h> for portable callers.
+// Windows, WebAssembly side modules in the browser, a small shim over dlopen elsewhere. Declared
+// without <windows.h> for portable callers.
 #pragma once
 
 #include <string_view>
@@ -37,6 +38,10 @@ using BOOL = int;
 // searched as dlopen searches, never in the current directory. A path loads only a regular file
 // that is a complete ELF shared object of this machine (not a FIFO or device, not cut short),
 // checked before the loader sees it. Failures give null or FALSE, as on Windows.
+//
+// In the browser drive C is the folder /c of Emscripten's file system (web/DriveC.h), a bare
+// name loads nothing (there are no system folders), and a library is a WebAssembly side module
+// that the site put into the file system before the start (web/Library.js).
 HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);

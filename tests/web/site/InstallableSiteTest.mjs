@@ -6,6 +6,9 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 import {serve, launch, launchProfile} from '../voice/Browser.mjs';
 
@@ -98,6 +101,38 @@ test('after one visit the site starts and counts with its server gone', async ()
     assert.deepEqual(foreign, []);
   } finally {
     await context.close();
+  }
+});
+
+test('a new build of the site replaces the cached one at the next visits, old files and all', async () => {
+  // A copy of the site, changed as a new build changes it: a file, and the worker written anew.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-site-'));
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const server = await serve({'/': copy});
+  const context = await browser.newContext();
+  const probe = (page) => page.evaluate(() =>
+    getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-build').trim());
+  try {
+    const page = await openSite(server.url, context);
+    assert.equal(await probe(page), '');
+    const [oldCache] = await page.evaluate(() => caches.keys());
+    fs.appendFileSync(path.join(copy, 'lintuvo.css'), '\n:root { --lintuvo-build: 2; }\n');
+    execFileSync('/usr/bin/python3', [source('app/web/make_service_worker.py'),
+      source('app/web/service-worker.js.in'), copy, path.join(copy, 'service-worker.js')]);
+    // The next visit finds the new worker, which takes over; the one after shows its files.
+    await page.reload();
+    const caches = () => page.evaluate(() => caches.keys());
+    for (let tries = 0; (await caches()).includes(oldCache); ++tries) {
+      assert.ok(tries < 300, 'the new worker took over');
+      await page.waitForTimeout(100);
+    }
+    assert.equal((await caches()).length, 1);
+    await page.reload();
+    assert.equal(await probe(page), '2');
+  } finally {
+    await context.close();
+    await server.close();
+    fs.rmSync(copy, {recursive: true, force: true});
   }
 });
 
