@@ -26,8 +26,16 @@ var Module = {
     form.style.transform = transform;
   }
 
-  // The form's box appears and takes its size when the program starts.
-  new MutationObserver(fit).observe(holder, {childList: true, subtree: true, attributes: true,
-                                             attributeFilter: ['style', 'hidden']});
-  window.addEventListener('resize', fit);
+  // Fitted once a frame at most, after layout and before paint: when the box shows or takes a
+  // size, and when the window changes. Fitting on every change while the program builds the
+  // window would lay the page out again for each of its elements.
+  var sizes = new ResizeObserver(fit);
+  sizes.observe(holder);
+  new MutationObserver(function() {
+    var form = holder.querySelector('.lintuvo-form');
+    if (form && !form.lintuvoWatched) {
+      form.lintuvoWatched = true;
+      sizes.observe(form);
+    }
+  }).observe(holder, {childList: true});
 })();
