@@ -39,19 +39,31 @@ const kWelcome = '\xC5\x77\xAA\xEF\xA8\xCF\xA5\xCE\xA1\x79Vorkasi\xA1\x7A\xB4\xA
 // deliverVoices() (late); every call is recorded through the binding recordSpeech. The page's
 // user activation is faked too, as the first pointerdown sets it: the driver's own calls into
 // the page count as gestures to Chromium.
-function fakeSpeech({voices, late}) {
+//
+// With `refuses`, the page tells nothing of its activation (navigator.userActivation missing, as
+// in browsers without it), and speak() before the first gesture ends in the utterance's error
+// "not-allowed", as Chromium's does.
+function fakeSpeech({voices, late, refuses}) {
   const record = (...call) => window.recordSpeech(call);
   let activated = false;
   addEventListener('pointerdown', () => { activated = true; }, true);
   Object.defineProperty(navigator, 'userActivation', {
-    value: {get hasBeenActive() { return activated; }, get isActive() { return activated; }},
+    value: refuses ? undefined :
+      {get hasBeenActive() { return activated; }, get isActive() { return activated; }},
     configurable: true,
   });
   const all = voices.map(([lang, name]) => ({lang, name, voiceURI: name, localService: true, default: false}));
   let listed = late ? [] : all;
   const synth = new EventTarget();
   synth.getVoices = () => listed.slice();
-  synth.speak = (utterance) => record('speak', utterance.text, utterance.voice && utterance.voice.name);
+  synth.speak = (utterance) => {
+    if (refuses && !activated) {
+      record('refused', utterance.text);
+      setTimeout(() => utterance.dispatchEvent(Object.assign(new Event('error'), {error: 'not-allowed'})));
+      return;
+    }
+    record('speak', utterance.text, utterance.voice && utterance.voice.name);
+  };
   synth.cancel = () => record('cancel');
   window.deliverVoices = () => {
     listed = all;
@@ -70,14 +82,14 @@ function fakeSpeech({voices, late}) {
 
 // A page of the host with `files` (file system path -> URL) as its library files, and, given
 // `voices`, the fake speechSynthesis; `calls` collects what the fake recorded.
-async function openHost({files, voices, late = false, activate = true, speak = null}) {
+async function openHost({files, voices, late = false, activate = true, speak = null, refuses = false}) {
   const page = await browser.newPage();
   const calls = [];
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.exposeFunction('recordSpeech', (call) => calls.push(call));
   await page.addInitScript((f) => { globalThis.lintuvoLibraryFiles = f; }, files);
-  if (voices) await page.addInitScript(fakeSpeech, {voices, late});
+  if (voices) await page.addInitScript(fakeSpeech, {voices, late, refuses});
   await page.goto(server.url + 'host.html' + (speak === null ? '' : `?speak=${hex(speak)}`));
   await page.waitForFunction(() => window.hostReady === true);
   // Chromium speaks only after the page's first user gesture.
@@ -348,6 +360,23 @@ test('before the first user gesture the text waits, and the first press says it'
     await host.page.mouse.click(2, 2);
     await host.settle();
     assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['speak', cp950(kWelcome), 'Taiwan']]);
+  } finally {
+    await host.page.close();
+  }
+});
+
+test('a browser that refuses speech before the first gesture: the first press says it', async () => {
+  const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']], activate: false,
+    speak: kWelcome, refuses: true});
+  try {
+    await host.page.waitForTimeout(200);
+    const welcome = cp950(kWelcome);
+    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['refused', welcome]]);
+    await host.page.mouse.click(2, 2);
+    await host.page.mouse.click(2, 2);
+    await host.settle();
+    assert.deepEqual(host.calls,
+      [['cancel'], ['cancel'], ['refused', welcome], ['speak', welcome, 'Taiwan']]);
   } finally {
     await host.page.close();
   }
