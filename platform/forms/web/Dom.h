@@ -31,6 +31,8 @@ void lintuvo_dom_show_error(const char* title, const char* message);
 char* lintuvo_dom_guarded_call(void* call);
 // performance.now(), in milliseconds.
 double lintuvo_dom_now();
+// When the event being handled happened, on the same clock; now outside any event.
+double lintuvo_dom_event_time();
 // Calls lintuvo_event_timeout(timer) once, after `ms`; returns the timeout's number (never 0).
 int lintuvo_dom_set_timeout(double ms, void* timer);
 void lintuvo_dom_clear_timeout(int timeout);

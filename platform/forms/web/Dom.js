@@ -379,6 +379,19 @@ mergeInto(LibraryManager.library, {
     return performance.now();
   },
 
+  // When the event being handled happened (a click's release, a key's press), else now: a
+  // timer started by a click keeps the click's beat, however late the page got to it. An event
+  // time from another clock, or older than a second, is not taken.
+  lintuvo_dom_event_time__sig: 'd',
+  lintuvo_dom_event_time: function() {
+    var now = performance.now();
+    var e = typeof window !== 'undefined' ? window.event : undefined;
+    if (e && typeof e.timeStamp === 'number' && e.timeStamp <= now && now - e.timeStamp < 1000) {
+      return e.timeStamp;
+    }
+    return now;
+  },
+
   lintuvo_dom_set_timeout__sig: 'idi',
   lintuvo_dom_set_timeout: function(ms, timer) {
     return setTimeout(function() {

@@ -12,7 +12,9 @@ TWebTimerPeer::~TWebTimerPeer() {
 
 void TWebTimerPeer::Start(int intervalMs) {
     Stop();
-    grid_.Start(lintuvo_dom_now(), intervalMs);
+    // From the moment of the click (or key) that started it, as on the desktop, where the
+    // message's own time is when it happened.
+    grid_.Start(lintuvo_dom_event_time(), intervalMs);
     running_ = true;
     Wait();
 }
