@@ -5,17 +5,22 @@
 //
 // Chromium refuses to compile a module above a few kilobytes synchronously on the main thread
 // (newer versions allow more), and an ES module can only be imported asynchronously; so before
-// the program starts, the site's library files are fetched into the file system, compiled and
-// their JavaScript imported, and LoadLibraryA only instantiates them, at once.
+// the program starts, the site's library files are fetched, compiled, their JavaScript imported
+// and the files put into the file system, and LoadLibraryA only instantiates them, at once.
 mergeInto(LibraryManager.library, {
   $WebLibraries__deps: ['$FS', '$PATH', '$PATH_FS', '$loadWebAssemblyModule'],
-  $WebLibraries__postset: 'addOnPreRun(WebLibraries.prepareAll);',
+  // The files are fetched, compiled and their JavaScript imported as soon as the script runs,
+  // beside the program's own download; they go into the file system before the program starts.
+  $WebLibraries__postset:
+    'WebLibraries.fetching = WebLibraries.fetchAll(); addOnPreRun(WebLibraries.prepareAll);',
   $WebLibraries: {
     // Absolute path -> {bytes, module, glue}, made before the program starts.
     prepared: {},
     // Handle -> {exports, glue}.
     loaded: {},
     nextHandle: 1,
+    // The promise of fetchAll.
+    fetching: null,
 
     // The files to put into the file system, path -> URL: the site's drive C as its list
     // drive_c/files.json names it, unless a page sets globalThis.lintuvoLibraryFiles first.
@@ -30,42 +35,57 @@ mergeInto(LibraryManager.library, {
       return files;
     },
 
-    prepareOne: async function(path, url) {
+    // {path, bytes, module, glue} of one file; module and glue are null for a file that is no
+    // library, which LoadLibraryA then refuses when asked.
+    fetchOne: async function(path, url) {
       var response = await fetch(url);
-      if (!response.ok) return;
-      var bytes = new Uint8Array(await response.arrayBuffer());
-      path = PATH_FS.resolve(path);
-      FS.mkdirTree(PATH.dirname(path));
-      FS.writeFile(path, bytes);
-      var module;
+      if (!response.ok) return null;
+      var file = {path: path, bytes: new Uint8Array(await response.arrayBuffer()), module: null,
+                  glue: null};
       try {
-        module = await WebAssembly.compile(bytes);
+        file.module = await WebAssembly.compile(file.bytes);
       } catch (e) {
-        return; // not a library: LoadLibraryA says so when asked
+        return file;
       }
-      var glue = null;
-      var sections = WebAssembly.Module.customSections(module, 'lintuvo.js');
+      var sections = WebAssembly.Module.customSections(file.module, 'lintuvo.js');
       if (sections.length > 0) {
         var source = URL.createObjectURL(new Blob([sections[0]], {type: 'text/javascript'}));
         try {
-          glue = await import(/* webpackIgnore: true */ source);
+          file.glue = await import(/* webpackIgnore: true */ source);
         } finally {
           URL.revokeObjectURL(source);
         }
       }
-      WebLibraries.prepared[path] = {bytes: bytes, module: module, glue: glue};
+      return file;
+    },
+
+    fetchAll: async function() {
+      var files = {};
+      try {
+        files = await WebLibraries.fileList();
+      } catch (e) {
+        err('library files not listed: ' + e);
+      }
+      return Promise.all(Object.keys(files).map(function(path) {
+        return WebLibraries.fetchOne(path, files[path]).catch(function(e) {
+          err('library ' + path + ' not fetched: ' + e);
+          return null;
+        });
+      }));
     },
 
     prepareAll: function() {
       addRunDependency('lintuvo-libraries');
-      WebLibraries.fileList().then(function(files) {
-        return Promise.all(Object.keys(files).map(function(path) {
-          return WebLibraries.prepareOne(path, files[path]).catch(function(e) {
-            err('library ' + path + ' not prepared: ' + e);
-          });
-        }));
+      WebLibraries.fetching.then(function(files) {
+        files.forEach(function(file) {
+          if (!file) return;
+          var path = PATH_FS.resolve(file.path);
+          FS.mkdirTree(PATH.dirname(path));
+          FS.writeFile(path, file.bytes);
+          if (file.module) WebLibraries.prepared[path] = file;
+        });
       }).catch(function(e) {
-        err('library files not listed: ' + e);
+        err('library files not prepared: ' + e);
       }).finally(function() {
         removeRunDependency('lintuvo-libraries');
       });
