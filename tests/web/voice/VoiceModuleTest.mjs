@@ -121,6 +121,8 @@ test('the search order: drive C first, then the current folder, both entries or 
       loaded: true},
     {name: 'a folder in drive C\'s place', files: {'/c/going32/govcapi.dll/x': fixture('logging')},
       loaded: false},
+    {name: 'a listed file the site lacks', files: {'/c/going32/govcapi.dll': fixture('none')},
+      loaded: false},
     {name: 'no module anywhere', files: {}, loaded: false},
   ];
   for (const row of rows) {
