@@ -31,17 +31,25 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest.in
     ${LINTUVO_SITE_DIR}/manifest.webmanifest @ONLY)
 lintuvo_site_files(. ${CMAKE_CURRENT_LIST_DIR}/register-service-worker.js)
 
-# Icons as installing browsers ask for them: 192 and 512 pixels, and the drawing itself.
+# Icons as installing browsers ask for them: 192 and 512 pixels, and the drawing itself; and the
+# maskable ones that phones cut to their own shape, the drawing at 80 % on the form's colour, so
+# that any cut keeps all of it.
 get_property(icon_svg GLOBAL PROPERTY LINTUVO_ICON_SVG)
 find_program(LINTUVO_RSVG_CONVERT rsvg-convert REQUIRED)
 set(web_icons)
 foreach(size IN ITEMS 192 512)
     set(png ${LINTUVO_SITE_DIR}/icons/lintuvo-${size}.png)
-    add_custom_command(OUTPUT ${png}
+    set(maskable ${LINTUVO_SITE_DIR}/icons/lintuvo-maskable-${size}.png)
+    math(EXPR inner "${size} * 4 / 5")
+    math(EXPR margin "(${size} - ${inner}) / 2")
+    add_custom_command(OUTPUT ${png} ${maskable}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${LINTUVO_SITE_DIR}/icons
         COMMAND ${LINTUVO_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${icon_svg}
-        DEPENDS ${icon_svg} COMMENT "Site: the ${size} x ${size} icon" VERBATIM)
-    list(APPEND web_icons ${png})
+        COMMAND ${LINTUVO_RSVG_CONVERT} --page-width ${size} --page-height ${size}
+                --width ${inner} --height ${inner} --left ${margin} --top ${margin}
+                --background-color ${LINTUVO_WEB_COLOR} --output ${maskable} ${icon_svg}
+        DEPENDS ${icon_svg} COMMENT "Site: the ${size} x ${size} icons" VERBATIM)
+    list(APPEND web_icons ${png} ${maskable})
 endforeach()
 add_custom_target(lintuvo_site_icons DEPENDS ${web_icons})
 add_dependencies(lintuvo_site lintuvo_site_icons)

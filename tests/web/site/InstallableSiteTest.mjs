@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 import {serve, launch, launchProfile} from '../voice/Browser.mjs';
@@ -33,6 +34,21 @@ function formColour() {
   const bgr = Number(form.match(/^ {2}Color = (\d+)$/m)[1]);
   const hex = (n) => n.toString(16).padStart(2, '0');
   return `#${hex(bgr & 255)}${hex((bgr >> 8) & 255)}${hex((bgr >> 16) & 255)}`;
+}
+
+// The top left pixel of an 8-bit RGB or RGBA PNG, as #rrggbb: the first pixel of the first row,
+// which every PNG filter leaves as it is.
+function cornerColour(png) {
+  assert.equal(png[24], 8, 'bit depth');
+  assert.ok(png[25] === 2 || png[25] === 6, 'RGB or RGBA');
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const pixels = zlib.inflateSync(Buffer.concat(data));
+  return '#' + [1, 2, 3].map((i) => pixels[i].toString(16).padStart(2, '0')).join('');
 }
 
 // A page of the site in a context of its own, once its service worker controls it.
@@ -68,8 +84,11 @@ test('Chromium finds the site installable, with the program\'s names, colour and
       const png = Buffer.from(await response.arrayBuffer());
       assert.equal(png.subarray(1, 4).toString(), 'PNG', icon.src);
       assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+      // A maskable icon's corner, which any mask cuts away, is the background alone.
+      if (icon.purpose === 'maskable') assert.equal(cornerColour(png), formColour(), icon.src);
     }
-    assert.ok(manifest.icons.some((i) => i.sizes === '512x512'));
+    for (const purpose of ['any', 'maskable'])
+      assert.ok(manifest.icons.some((i) => i.sizes === '512x512' && i.purpose === purpose), purpose);
   } finally {
     await context.close();
     await server.close();
