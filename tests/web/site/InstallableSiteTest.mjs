@@ -79,6 +79,7 @@ test('Chromium finds the site installable, with the program\'s names, colour and
     assert.equal(manifest.lang, 'zh-Hant-TW');
     assert.equal(manifest.background_color, formColour());
     assert.equal(manifest.theme_color, formColour());
+    assert.equal(await page.locator('meta[name="theme-color"]').getAttribute('content'), formColour());
     for (const icon of manifest.icons.filter((i) => i.type === 'image/png')) {
       const response = await fetch(new URL(icon.src, url));
       const png = Buffer.from(await response.arrayBuffer());
@@ -148,6 +149,35 @@ test('a new build of the site replaces the cached one at the next visits, old fi
     assert.equal((await caches()).length, 1);
     await page.reload();
     assert.equal(await probe(page), '2');
+  } finally {
+    await context.close();
+    await server.close();
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
+});
+
+test('a new build that reaches the browser only in part leaves the cached one working', async () => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-site-'));
+  fs.cpSync(siteFolder, copy, {recursive: true});
+  const server = await serve({'/': copy});
+  const context = await browser.newContext();
+  try {
+    const page = await openSite(server.url, context);
+    const before = await page.evaluate(() => caches.keys());
+    // A new worker whose list names a file the server lacks: its install fails.
+    fs.appendFileSync(path.join(copy, 'lintuvo.css'), '\n:root { --lintuvo-build: 2; }\n');
+    execFileSync('/usr/bin/python3', [source('app/web/make_service_worker.py'),
+      source('app/web/service-worker.js.in'), copy, path.join(copy, 'service-worker.js')]);
+    fs.rmSync(path.join(copy, 'fonts', 'kai.woff2'));
+    await page.reload();
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update())
+      .catch(() => {}));
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await page.evaluate(() => caches.keys()), before);
+    await server.close();
+    await page.reload();
+    await label(page).waitFor();
+    assert.equal(await page.evaluate(() => fetch('fonts/kai.woff2').then((r) => r.ok)), true);
   } finally {
     await context.close();
     await server.close();
