@@ -71,10 +71,20 @@ await run(async ({server, browser}) => {
   check(lines.every((line, i) => !line.startsWith('GOIME_speechText') ||
     lines[i - 1] === 'GOIME_stopSpeech'), 'every text went out after a stop');
 
-  // Leaving the page closes the window as the desktop closes it: stop, then unload.
+  // Leaving the page closes the window as the desktop closes it: stop, then unload. The page's
+  // own pagehide event first, where the log can be read whole afterwards.
+  await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+  const closed = await log.lines();
+  equal(closed.slice(lines.length, lines.length + 1), ['GOIME_stopSpeech'],
+    'the close query stops the voice first');
+  equal(closed.slice(-2), ['GOIME_stopSpeech', 'unload'], 'then the module is unloaded');
+  equal(spokenTexts(closed).length, 6, 'nothing spoken after');
+  await page.clock.runFor(3 * kInterval);
+  equal((await log.lines()).length, closed.length, 'and nothing happens after that');
+
+  // Leaving for real: the program has ended already, and says nothing more.
   await page.goto('about:blank');
-  const sent = await log.sent(lines.length + 2);
-  equal(sent.slice(0, lines.length), lines, 'the beacons carried the same log');
-  equal(sent.slice(-2), ['GOIME_stopSpeech', 'unload'], 'left: stopped, then unloaded');
-  equal(spokenTexts(sent).length, 6, 'nothing spoken after');
-  }, {'/': kSite, '/fixtures/': kFixtures});
+  const sent = await log.sent('unload');
+  equal(sent.slice(0, closed.length), closed, 'the beacons carried the same log');
+  equal(sent.length, closed.length, 'nothing more when the page is left');
+}, {'/': kSite, '/fixtures/': kFixtures});

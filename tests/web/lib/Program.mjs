@@ -39,17 +39,24 @@ export async function watchVoiceLog(page, server) {
     async spoken() {
       return spokenTexts(await this.lines());
     },
-    // The lines sent so far, in order, once at least `count` have arrived.
-    async sent(count) {
-      for (let i = 0; i < 500 && server.posts.length < count; ++i) {
+    // The lines sent, in order, once `last` has arrived with every line before it (beacons may
+    // arrive out of order).
+    async sent(last) {
+      const lines = () => {
+        const out = [];
+        for (const post of server.posts) {
+          const space = post.indexOf(' ');
+          out[Number(post.slice(0, space))] = post.slice(space + 1);
+        }
+        return out;
+      };
+      for (let i = 0; i < 500; ++i) {
+        const out = lines();
+        const end = out.indexOf(last);
+        if (end >= 0 && out.slice(0, end + 1).every((l) => l !== undefined)) return out;
         await new Promise((done) => setTimeout(done, 20));
       }
-      const lines = [];
-      for (const post of server.posts) {
-        const space = post.indexOf(' ');
-        lines[Number(post.slice(0, space))] = post.slice(space + 1);
-      }
-      return lines;
+      return lines();
     },
   };
 }
