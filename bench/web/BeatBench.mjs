@@ -53,6 +53,7 @@ try {
   console.table([{
     ticks, 'min ms': fixed(sorted[0]), 'median ms': fixed(at(0.5)), 'p99 ms': fixed(at(0.99)),
     'max ms': fixed(sorted[sorted.length - 1]), 'goal p99': '<= 2',
+    'over 2 ms': late.filter((l) => Math.abs(l) > 2).length,
     'drift ms/tick': +slope.toFixed(4), 'first 10 mean': fixed(mean(late.slice(0, 10))),
     'last 10 mean': fixed(mean(late.slice(-10))),
   }]);

@@ -7,10 +7,11 @@ public:
     // The first tick is due one full interval after `now`.
     void Start(double now, double intervalMs);
     double Deadline() const { return deadline_; }
-    // Called when woken at `now`. Returns whether a tick is due; if so, the next deadline is the
-    // first grid point after `now`, so that a wake-up late by several intervals gives one tick,
-    // not a burst, and the beat goes on where it would have been.
-    bool Wake(double now);
+    // Called when woken at `now`. Returns whether a tick is due, which it is from `early`
+    // milliseconds before the deadline on; if so, the next deadline is the first grid point
+    // after both, so that a wake-up late by several intervals gives one tick, not a burst, and
+    // the beat goes on where it would have been.
+    bool Wake(double now, double early = 0);
 
 private:
     double start_ = 0;

@@ -26,9 +26,17 @@ void TWebTimerPeer::Stop() {
     running_ = false;
 }
 
+namespace {
+
+// Timeouts count whole milliseconds, cutting the fraction off: one may come up to this much
+// before its deadline, and then it is the tick (waiting again would cost a timeout's least
+// delay, 4 ms once they nest).
+constexpr double kTimeoutGrain = 1.0;
+
+} // namespace
+
 void TWebTimerPeer::Wait() {
-    // Whole milliseconds, rounded up: a timeout may come a fraction early otherwise.
-    double wait = std::ceil(grid_.Deadline() - lintuvo_dom_now());
+    double wait = std::floor(grid_.Deadline() - lintuvo_dom_now());
     timeout_ = lintuvo_dom_set_timeout(wait > 0 ? wait : 0, this);
 }
 
@@ -41,7 +49,7 @@ void TWebTimerPeer::Woken(void* data) {
     self->timeout_ = 0;
     if (!self->running_)
         return;
-    bool due = self->grid_.Wake(lintuvo_dom_now());
+    bool due = self->grid_.Wake(lintuvo_dom_now(), kTimeoutGrain);
     // Waiting first: the handler may stop the timer, restart it or destroy this peer.
     self->Wait();
     if (due)

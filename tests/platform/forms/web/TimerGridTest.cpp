@@ -41,6 +41,16 @@ TEST(TimerGridTest, NoDriftOverALongRun) {
     EXPECT_NEAR(grid.Deadline(), 0.1 + 100001 * 1500.0, 1e-6);
 }
 
+TEST(TimerGridTest, AWakeUpWithinTheGrainBeforeTheDeadlineIsTheTick) {
+    TTimerGrid grid;
+    grid.Start(0.4, 1500);
+    EXPECT_FALSE(grid.Wake(1499.3, 1.0)) << "more than the grain early";
+    EXPECT_TRUE(grid.Wake(1499.6, 1.0));
+    EXPECT_EQ(grid.Deadline(), 3000.4) << "the next deadline is the next grid point";
+    EXPECT_TRUE(grid.Wake(2999.9, 1.0));
+    EXPECT_EQ(grid.Deadline(), 4500.4);
+}
+
 TEST(TimerGridTest, RestartingTakesANewGrid) {
     TTimerGrid grid;
     grid.Start(0, 1500);
