@@ -101,12 +101,39 @@ async function compare(page, qtPng, webPng, scale) {
     boxes: kBoxes, frame: kFrame, areas: kTextAreas});
 }
 
+// How many pixels of a PNG are between ink and every background colour of the window (whose
+// darkest channel is 170): the anti-aliased edges, which an enlarged picture has many more of.
+async function edgePixels(page, png) {
+  return page.evaluate(async ([a, b]) => {
+    async function pixels(base64) {
+      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      const image = await createImageBitmap(blob, {colorSpaceConversion: 'none'});
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height).data;
+    }
+    const x = await pixels(a);
+    let count = 0;
+    for (let i = 0; i < x.length; i += 4) {
+      const darkest = Math.min(x[i], x[i + 1], x[i + 2]);
+      if (darkest > 40 && darkest < 150) ++count;
+    }
+    return count;
+  }, [png.toString('base64')]);
+}
+
 await run(async ({server, browser}) => {
   const reference = fs.readFileSync(kReference);
   const rows = [];
-  for (const scale of [1, 2]) {
-    const context = await browser.newContext({viewport: {width: 792, height: 550},
-      deviceScaleFactor: scale});
+  const shots = {};
+  // 1x; 2x device pixels; and the page's own scaling of the box to a window twice its size,
+  // which must be as crisp as drawing at 2x.
+  const cases = [{name: '1x', scale: 1, zoom: 1}, {name: '2x', scale: 2, zoom: 1},
+    {name: 'box scaled 2x', scale: 2, zoom: 2}];
+  for (const {name, scale, zoom} of cases) {
+    const context = await browser.newContext({
+      viewport: {width: 792 * zoom, height: 550 * zoom}, deviceScaleFactor: scale / zoom});
     const page = await context.newPage();
     await page.clock.install();
     await page.addInitScript((url) => {
@@ -123,16 +150,25 @@ await run(async ({server, browser}) => {
     await settle(page);
     const shot = await page.screenshot({animations: 'disabled', caret: 'hide'});
     if (process.env.LINTUVO_PICTURES) {
-      fs.writeFileSync(path.join(process.env.LINTUVO_PICTURES, `page-${scale}x.png`), shot);
+      fs.writeFileSync(path.join(process.env.LINTUVO_PICTURES, `page-${name}.png`), shot);
+    }
+    shots[name] = shot;
+    if (name === 'box scaled 2x') {
+      // Scaled by the page, the window is drawn anew at the bigger size, not enlarged: it is
+      // the 2x picture, but for the odd edge pixel.
+      const drawn = await edgePixels(page, shots['2x']);
+      const scaled = await edgePixels(page, shot);
+      rows.push({case: name, 'edge pixels': scaled, 'edge pixels at 2x': drawn});
+      check(scaled < 1.25 * drawn, `${name}: as crisp as drawn at 2x (${scaled} edge pixels, ${drawn} at 2x)`);
     }
     const result = await compare(page, reference, shot, scale);
-    rows.push({scale: `${scale}x`, compared: result.compared, differing: result.differing});
-    equal(result.samples, [], `${scale}x: every pixel away from glyph edges and box frames ` +
+    rows.push({case: name, compared: result.compared, differing: result.differing});
+    equal(result.samples, [], `${name}: every pixel away from glyph edges and box frames ` +
       `(${result.compared} of them) as Qt draws it`);
-    for (const [name, {qt, page: web}] of Object.entries(result.ink)) {
+    for (const [area, {qt, page: web}] of Object.entries(result.ink)) {
       const off = Math.max(...qt.map((v, i) => Math.abs(v - web[i])));
-      rows.push({scale: `${scale}x`, area: name, qt: qt.join(','), page: web.join(','), off});
-      check(off <= 6, `${scale}x: the ${name} text within 6 px of where Qt draws it (${off})`);
+      rows.push({case: name, area, qt: qt.join(','), page: web.join(','), off});
+      check(off <= 6, `${name}: the ${area} text within 6 px of where Qt draws it (${off})`);
     }
     await context.close();
   }
