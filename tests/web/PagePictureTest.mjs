@@ -168,7 +168,7 @@ await run(async ({server, browser}) => {
     for (const [area, {qt, page: web}] of Object.entries(result.ink)) {
       const off = Math.max(...qt.map((v, i) => Math.abs(v - web[i])));
       rows.push({case: name, area, qt: qt.join(','), page: web.join(','), off});
-      check(off <= 6, `${name}: the ${area} text within 6 px of where Qt draws it (${off})`);
+      check(off <= 3, `${name}: the ${area} text within 3 px of where Qt draws it (${off})`);
     }
     await context.close();
   }

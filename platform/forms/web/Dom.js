@@ -53,6 +53,29 @@ mergeInto(LibraryManager.library, {
       return null;
     },
 
+    // A line as high as the font's ascent and descent, without the line gap that CSS shares out
+    // above and below: text then starts at the top of its box, as the desktop draws a caption.
+    // Measured again once web fonts arrive, since the face may change then.
+    fitLineHeight: function(el) {
+      var canvas = LintuvoDom.measure || (LintuvoDom.measure = new OffscreenCanvas(1, 1));
+      var context = canvas.getContext('2d');
+      context.font = el.lintuvoFont;
+      var m = context.measureText('0');
+      if (m.fontBoundingBoxAscent === undefined) return; // left to 'normal'
+      el.style.lineHeight = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) + 'px';
+    },
+
+    watchFonts: function() {
+      if (LintuvoDom.watchingFonts || !document.fonts) return;
+      LintuvoDom.watchingFonts = true;
+      document.fonts.addEventListener('loadingdone', function() {
+        for (var id in LintuvoDom.elements) {
+          var el = LintuvoDom.elements[id];
+          if (el.lintuvoFont) LintuvoDom.fitLineHeight(el);
+        }
+      });
+    },
+
     keyPress: function(id, code) {
       return Module['_lintuvo_event_key_press'](id, code);
     },
@@ -256,6 +279,10 @@ mergeInto(LibraryManager.library, {
     if (strikeOut) lines.push('line-through');
     s.textDecoration = lines.length ? lines.join(' ') : 'none';
     s.color = '#' + (rgb | 0x1000000).toString(16).slice(1);
+    var el = LintuvoDom.elements[id];
+    el.lintuvoFont = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixels + 'px ' + s.fontFamily;
+    LintuvoDom.fitLineHeight(el);
+    LintuvoDom.watchFonts();
   },
 
   lintuvo_dom_visible__deps: ['$LintuvoDom'],
