@@ -5,6 +5,16 @@
 var Module = {
   print: function(text) { console.log(text); },
   printErr: function(text) { console.error(text); },
+  // The program could not start (its files did not arrive whole, or the browser lacks
+  // WebAssembly): the page says so instead of staying empty.
+  onAbort: function(what) {
+    if (document.querySelector('.lintuvo-start-failed')) return;
+    var message = document.createElement('p');
+    message.className = 'lintuvo-start-failed';
+    message.setAttribute('role', 'alert');
+    message.textContent = 'Lintuvo \u7121\u6cd5\u555f\u52d5\uff1a' + what; // 無法啟動：
+    document.body.appendChild(message);
+  },
 };
 
 (function() {

@@ -113,4 +113,18 @@ await run(async ({server, browser}) => {
     equal(errors, [], `${module}: nothing escaped to the page`);
     await context.close();
   }
+
+  // The program's own file does not arrive: the page says the program cannot start.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.route('**/lintuvo.wasm', (route) => route.fulfill({status: 404, body: ''}));
+    await page.goto(server.url);
+    const failed = page.getByRole('alert');
+    await failed.waitFor({timeout: 30000});
+    check((await failed.textContent()).startsWith('Lintuvo 無法啟動：'),
+      'without its WebAssembly the page says the program cannot start: ' +
+      await failed.textContent());
+    await context.close();
+  }
 }, {'/': kSite, '/fixtures/': kFixtures});
