@@ -57,7 +57,8 @@ mergeInto(LibraryManager.library, {
     // above and below: text then starts at the top of its box, as the desktop draws a caption.
     // Measured again once web fonts arrive, since the face may change then.
     fitLineHeight: function(el) {
-      var canvas = LintuvoDom.measure || (LintuvoDom.measure = new OffscreenCanvas(1, 1));
+      var canvas = LintuvoDom.measure || (LintuvoDom.measure =
+          typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas'));
       var context = canvas.getContext('2d');
       context.font = el.lintuvoFont;
       var m = context.measureText('0');
