@@ -1,7 +1,8 @@
 # GoogleTest for both platforms and one function that declares a test executable.
 #
 # Natively the tests link Debian's GoogleTest. The Windows build compiles GoogleTest from the
-# sources Debian ships, with the cross compiler, and CTest runs each test through wine.
+# sources Debian ships, with the cross compiler, and CTest runs each test through wine; the web
+# build does the same with Emscripten, and CTest runs each test through node.
 if(NOT BUILD_TESTING)
     return()
 endif()
@@ -9,6 +10,9 @@ endif()
 if(CMAKE_CROSSCOMPILING)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    if(EMSCRIPTEN)
+        set(gtest_disable_pthreads ON CACHE BOOL "" FORCE) # the tests run on one thread in node
+    endif()
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM) # defines GTest::gtest and friends
 else()
     find_package(GTest REQUIRED)
@@ -25,7 +29,9 @@ function(lintuvo_add_test name)
     file(MAKE_DIRECTORY ${workdir})
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${workdir})
     set(labels ${arg_LABELS})
-    if(CMAKE_CROSSCOMPILING)
+    if(EMSCRIPTEN)
+        list(APPEND labels web)
+    elseif(CMAKE_CROSSCOMPILING)
         list(APPEND labels windows)
     else()
         list(APPEND labels linux)

@@ -11,12 +11,30 @@
 #include "platform/forms/Timer.h"
 #include "platform/sysutils/Cp950.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// The value of a decimal number that fills [first, last).
+bool ParseFloat(const char* first, const char* last, double& value) {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's libc++ has no floating-point from_chars. Its strtod reads the C locale's
+    // decimal point, and a page never changes the locale.
+    std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+#else
+    auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last;
+#endif
+}
 
 // Deeper nesting than any real form has; it keeps a hostile description from exhausting the stack.
 constexpr int kMaxDepth = 32;
@@ -160,8 +178,7 @@ private:
         const char* last = text_.data() + pos_;
         if (isFloat) {
             t.Kind = TKind::Float;
-            auto [end, ec] = std::from_chars(first, last, t.Float);
-            if (ec != std::errc() || end != last)
+            if (!ParseFloat(first, last, t.Float))
                 Fail("bad number");
         } else {
             t.Kind = TKind::Integer;

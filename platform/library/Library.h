@@ -1,5 +1,6 @@
 // Run-time loading of shared libraries under the Windows functions' names: kernel32's own on
-// Windows, a small shim over dlopen elsewhere. Declared without <windows.h> for portable callers.
+// Windows, WebAssembly side modules in the browser, a small shim over dlopen elsewhere. Declared
+// without <windows.h> for portable callers.
 #pragma once
 
 #include <initializer_list>
@@ -38,6 +39,10 @@ using BOOL = int;
 // searched as dlopen searches, never in the current directory. A path loads only a regular file
 // that is a complete ELF shared object of this machine (not a FIFO or device, not cut short),
 // checked before the loader sees it. Failures give null or FALSE, as on Windows.
+//
+// In the browser drive C is the folder /c of Emscripten's file system (web/DriveC.h), a bare
+// name loads nothing (there are no system folders), and a library is a WebAssembly side module
+// that the site put into the file system before the start (web/Library.js).
 HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
@@ -53,7 +58,7 @@ HMODULE LoadLibraryByFullPath(std::string_view fileName);
 // entries looked up and unloads without harm to this process. Off Windows it must pass the checks
 // LoadLibraryA makes and then do all that in a short-lived process of its own, which a damaged
 // file kills or hangs instead of this one (posix/LibraryProbe.h); a file that does not is no
-// library to load. On Windows there is no such probe, and it is true.
+// library to load. On Windows and on the web there is no such probe, and it is true.
 bool LibraryLoadsInProbe(std::string_view fileName, std::initializer_list<const char*> entries);
 
 // Whether a file of this name exists: a file, not a folder (off Windows a regular file, links

@@ -1,0 +1,36 @@
+# The web build's site: one plain folder that any static web host can serve as it is, and the
+# browser tests that run against it.
+set(LINTUVO_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE INTERNAL "The web site folder")
+file(MAKE_DIRECTORY ${LINTUVO_SITE_DIR})
+add_custom_target(lintuvo_site ALL)
+
+# lintuvo_site_files(<folder in the site, . for its top> <file>...)
+# Copies the files into the site; each is copied again when it changes.
+function(lintuvo_site_files folder)
+    set(outputs)
+    foreach(file IN LISTS ARGN)
+        get_filename_component(input ${file} ABSOLUTE)
+        get_filename_component(name ${file} NAME)
+        set(output ${LINTUVO_SITE_DIR}/${folder}/${name})
+        add_custom_command(OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${LINTUVO_SITE_DIR}/${folder}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${input} ${output}
+            DEPENDS ${input} COMMENT "Site: ${folder}/${name}" VERBATIM)
+        list(APPEND outputs ${output})
+    endforeach()
+    string(MAKE_C_IDENTIFIER "site_${folder}_${ARGV1}" name)
+    add_custom_target(${name} DEPENDS ${outputs})
+    add_dependencies(lintuvo_site ${name})
+endfunction()
+
+# lintuvo_site_target_file(<target> <path in the site>)
+# Copies the target's file into the site after each build of the target.
+function(lintuvo_site_target_file target path)
+    get_filename_component(folder ${path} DIRECTORY)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${LINTUVO_SITE_DIR}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
+                ${LINTUVO_SITE_DIR}/${path}
+        VERBATIM)
+    add_dependencies(lintuvo_site ${target})
+endfunction()

@@ -1,0 +1,27 @@
+// One element of the page, owned: created with its kind, removed when this goes. The properties
+// every control has are set through it.
+#pragma once
+
+#include "platform/forms/Graphics.h"
+#include "platform/forms/web/Dom.h"
+
+#include <string>
+
+class TDomElement {
+public:
+    TDomElement(TDomKind kind, int parent);
+    ~TDomElement();
+    TDomElement(const TDomElement&) = delete;
+    TDomElement& operator=(const TDomElement&) = delete;
+
+    int Id() const { return id_; }
+
+    void SetBounds(const TRect& bounds);
+    void SetText(const std::string& cp950);
+    void SetColor(TColor color);
+    void SetFont(const TFont& font);
+    void SetVisible(bool visible);
+
+private:
+    int id_;
+};

@@ -1,0 +1,12 @@
+// FileExists over stat() of Emscripten's file system, on the drive C mapping.
+#include "platform/library/Library.h"
+
+#include "platform/library/web/DriveC.h"
+
+#include <sys/stat.h>
+
+bool FileExists(std::string_view fileName) {
+    const std::string path = LocalPath(fileName);
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
