@@ -179,7 +179,8 @@ class PackageTest(unittest.TestCase):
         shipped, debug = self.unpack(self.deb), self.unpack(self.dbgsym)
         elves = [path for path in (os.path.join(d, f) for d, _, files in os.walk(shipped)
                                    for f in files) if is_elf(path)]
-        self.assertEqual(sorted(os.path.basename(p) for p in elves), ["govcapi.dll", "lintuvo"])
+        self.assertEqual(sorted(os.path.basename(p) for p in elves),
+                         ["govcapi.dll", "lintuvo", "lintuvo-probe"])
         for elf in elves:
             sections = run("readelf", "-SW", elf).stdout
             self.assertNotIn(".debug_info", sections, elf)
