@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+from driving import TICK_PATIENCE, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 
 BUILD = MODULE = CLOSER = None
 APP_ID = "org.lintuvo.Lintuvo"
@@ -165,8 +165,8 @@ class PackageTest(unittest.TestCase):
         log = self.wait_for_log(logs)
         self.assertEqual(log.wait_spoken(1, 10)[0], WELCOME)
         xdotool("mousemove", "--window", window, *COUNT_UP, "click", "1")
-        self.assertEqual(log.wait_spoken(2, 5)[0], reading(1))
-        self.assertEqual(log.wait_spoken(3, 5)[0], reading(2))
+        self.assertEqual(log.wait_spoken(2, TICK_PATIENCE)[0], reading(1))
+        self.assertEqual(log.wait_spoken(3, TICK_PATIENCE)[0], reading(2))
 
         run(CLOSER, window)
         try:
