@@ -4,8 +4,9 @@ $DISPLAY (a private Xvfb without a window manager).
 
 The logging fixture voice module lies at C:\\going32\\govcapi.dll of the test's wine prefix,
 where the program looks first; its log beside it shows what the program said, and when. Clicks
-come from server_click, timed by the X server, keys from xdotool, the close request is the WM_DELETE_WINDOW message a window manager sends.
-A screenshot of the running program is kept in the build tree.
+come from server_click, timed by the X server, keys from xdotool; the close request is the
+WM_DELETE_WINDOW message a window manager sends. A screenshot of the running program is kept in
+the build tree.
 
 A copy of the program whose form description is broken (ReplaceResource rewrites it) shows the
 exception that escapes to the entry point.
