@@ -1,5 +1,5 @@
 """What the end-to-end tests of the built program share: the voice module's log as it grows,
-the readings the program hands the voice, and xdotool."""
+the readings the program hands the voice, the room their time checks leave, and xdotool."""
 
 import subprocess
 import time
@@ -7,6 +7,12 @@ import time
 WELCOME = "歡迎使用『Vorkasi』提供的『Seframi』數字教學".encode("cp950")
 TEN = "十".encode("cp950")
 INTERVAL = 1.5
+# How far from its beat a tick may be seen: the test sees a tick when it next reads the log, late
+# by however long a loaded machine kept it from running. Some ten times what an idle machine
+# shows, and still far from a tick at once or one a whole interval late.
+BEAT_SLACK = INTERVAL / 3
+# How long to wait for a tick before failing: several intervals.
+TICK_PATIENCE = 10
 
 
 def reading(n):

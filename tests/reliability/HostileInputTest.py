@@ -156,12 +156,13 @@ class HostileInputTest(unittest.TestCase):
         """Counts up for one tick and returns what was read aloud; pauses again."""
         before = len(self.spoken())
         self.click(COUNT_UP)
-        deadline = time.monotonic() + 5
+        # Some seven intervals: a tick comes after one, a loaded machine may make it late.
+        deadline = time.monotonic() + 10
         while time.monotonic() < deadline and len(self.spoken()) <= before:
             time.sleep(0.02)
         self.click(PAUSE)
         said = self.spoken()
-        self.assertGreater(len(said), before, "no tick within 5 s of counting up")
+        self.assertGreater(len(said), before, "no tick within 10 s of counting up")
         return said[before]
 
     # --- checks -------------------------------------------------------------------------------

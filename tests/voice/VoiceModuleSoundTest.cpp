@@ -30,6 +30,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::uintmax_t SizeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
 // This test runs with an ALSA configuration whose default device records to a file.
 TEST(VoiceModuleSoundTest, AReadingIsPlayedThroughAlsa) {
     TTempFolder temp;
@@ -41,7 +47,17 @@ TEST(VoiceModuleSoundTest, AReadingIsPlayedThroughAlsa) {
         module.Load();
         ASSERT_TRUE(module.IsLoaded());
         module.Speak(NumberReading(21));
-        std::this_thread::sleep_for(1500ms);
+        // Until the recording has the reading's start and then stops growing: on a loaded
+        // machine the reading may start late or go slowly.
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        std::uintmax_t size = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(500ms);
+            const std::uintmax_t now = SizeOf(recording);
+            if (now == size && now > 0)
+                break;
+            size = now;
+        }
         module.Unload();
     }
     std::ifstream file(recording, std::ios::binary);
@@ -57,12 +73,6 @@ TEST(VoiceModuleSoundTest, AReadingIsPlayedThroughAlsa) {
     for (std::int16_t sample : samples)
         sum += static_cast<double>(sample) * sample;
     EXPECT_GT(std::sqrt(sum / static_cast<double>(samples.size())) / 32768, 0.02);
-}
-
-std::uintmax_t SizeOf(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0 : size;
 }
 
 // The ALSA configuration changes under the running module, from no device to one that records.

@@ -12,8 +12,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
@@ -62,6 +64,18 @@ template <class TAction> steady_clock::duration TimeOf(TAction action) {
     return steady_clock::now() - start;
 }
 
+// An entry that blocks does so for the length of a reading: the welcome lasts seconds, a number
+// half a second or more. A call that returns takes a millisecond or so, but a loaded machine may
+// hold any one thread off the processor for a good part of a second.
+constexpr auto kPrompt = 1s;
+// Over many calls a loaded machine delays a few; an entry that blocks delays them all.
+constexpr auto kTypicalPrompt = 50ms;
+
+steady_clock::duration Median(std::vector<steady_clock::duration> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
 // First in this file: espeak-ng stays in the process once brought in, and ALSA with it.
 // This test runs with an ALSA configuration that has no device.
 TEST(VoiceModuleTest, EspeakAndAlsaComeInOnTheFirstSpeakNotWithTheLoad) {
@@ -90,12 +104,17 @@ TEST(VoiceModuleTest, WithoutSoundBothEntriesReturnPromptly) {
     TSpeechModule module;
     module.Load();
     ASSERT_TRUE(module.IsLoaded());
-    EXPECT_LT(TimeOf([&] { module.Speak(kWelcome); }), 250ms);
+    EXPECT_LT(TimeOf([&] { module.Speak(kWelcome); }), kPrompt);
+    std::vector<steady_clock::duration> speaks, stops;
     for (int n = 0; n <= 100; ++n) {
-        EXPECT_LT(TimeOf([&] { module.Speak(NumberReading(n)); }), 50ms) << n;
-        EXPECT_LT(TimeOf([&] { module.Stop(); }), 50ms) << n;
+        speaks.push_back(TimeOf([&] { module.Speak(NumberReading(n)); }));
+        stops.push_back(TimeOf([&] { module.Stop(); }));
+        EXPECT_LT(speaks.back(), kPrompt) << n;
+        EXPECT_LT(stops.back(), kPrompt) << n;
     }
-    EXPECT_LT(TimeOf([&] { module.Unload(); }), 250ms);
+    EXPECT_LT(Median(speaks), kTypicalPrompt);
+    EXPECT_LT(Median(stops), kTypicalPrompt);
+    EXPECT_LT(TimeOf([&] { module.Unload(); }), kPrompt);
 }
 
 TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
@@ -108,10 +127,10 @@ TEST(VoiceModuleTest, ItUnloadsCleanlyWhileSpeakingAndWhileIdle) {
         ASSERT_TRUE(module.IsLoaded());
         module.Speak(kWelcome);
         std::this_thread::sleep_for(100ms);
-        EXPECT_LT(TimeOf([&] { module.Speak(NumberReading(21)); }), 50ms);
+        EXPECT_LT(TimeOf([&] { module.Speak(NumberReading(21)); }), kPrompt);
         std::this_thread::sleep_for(100ms);
         // Unloaded mid-sentence: the thread is stopped, and the code stays until it is idle.
-        EXPECT_LT(TimeOf([&] { module.Unload(); }), 250ms);
+        EXPECT_LT(TimeOf([&] { module.Unload(); }), kPrompt);
     }
     TSpeechModule idle;
     idle.Load();

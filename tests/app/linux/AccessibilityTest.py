@@ -20,7 +20,7 @@ import unittest
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import INTERVAL, VoiceLog, reading  # noqa: E402
+from driving import INTERVAL, TICK_PATIENCE, VoiceLog, reading  # noqa: E402
 
 PROGRAM = MODULE = None
 
@@ -91,13 +91,15 @@ class AccessibilityTest(unittest.TestCase):
         buttons = {p.name: p for p in descendants(window) if p.getRoleName() == "push button"}
 
         def press(name):
+            """Presses; returns a time before the press, which the call may return long after."""
+            before = time.monotonic()
             self.assertTrue(buttons[name].queryAction().doAction(0), name)
-            return time.monotonic()
+            return before
 
         pressed = press("正數")
-        text, first = self.log.wait_spoken(2, 5)
+        text, first = self.log.wait_spoken(2, TICK_PATIENCE)
         self.assertEqual(text, reading(1))
-        self.assertGreater(first - pressed, INTERVAL - 0.1, "the first tick an interval later")
+        self.assertGreaterEqual(first - pressed, INTERVAL, "the first tick an interval later")
 
         press("暫停")
         time.sleep(2 * INTERVAL)
@@ -105,7 +107,7 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(len(self.log.spoken()), 2, self.log.lines)
 
         press("倒數")
-        self.assertEqual(self.log.wait_spoken(3, 5)[0], reading(0))
+        self.assertEqual(self.log.wait_spoken(3, TICK_PATIENCE)[0], reading(0))
 
 
 if __name__ == "__main__":

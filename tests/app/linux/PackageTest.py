@@ -27,7 +27,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+from driving import TICK_PATIENCE, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 
 SOURCE = MODULE = CLOSER = None
 APP_ID = "org.lintuvo.Lintuvo"
@@ -283,8 +283,8 @@ class PackageTest(unittest.TestCase):
         log = self.wait_for_log(logs)
         self.assertEqual(log.wait_spoken(1, 10)[0], WELCOME)
         xdotool("mousemove", "--window", window, *COUNT_UP, "click", "1")
-        self.assertEqual(log.wait_spoken(2, 5)[0], reading(1))
-        self.assertEqual(log.wait_spoken(3, 5)[0], reading(2))
+        self.assertEqual(log.wait_spoken(2, TICK_PATIENCE)[0], reading(1))
+        self.assertEqual(log.wait_spoken(3, TICK_PATIENCE)[0], reading(2))
 
         run(CLOSER, window)
         try:

@@ -23,7 +23,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import INTERVAL, WELCOME, VoiceLog, reading  # noqa: E402
+from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
+                     reading)
 from AccessibilityTest import actions, descendants, find_application  # noqa: E402
 
 PROGRAM = MODULE = None
@@ -126,12 +127,13 @@ class WaylandEndToEndTest(unittest.TestCase):
         self.assertEqual(actions(count_up), ["Press"])
         pressed = time.monotonic()
         self.assertTrue(count_up.queryAction().doAction(0))
-        text, first = self.log.wait_spoken(2, 5)
+        text, first = self.log.wait_spoken(2, TICK_PATIENCE)
         self.assertEqual(text, reading(1))
-        self.assertGreater(first - pressed, INTERVAL - 0.1)
-        text, second = self.log.wait_spoken(3, 5)
+        # Taken before the press: the tick cannot be seen sooner than an interval after it.
+        self.assertGreaterEqual(first - pressed, INTERVAL)
+        text, second = self.log.wait_spoken(3, TICK_PATIENCE)
         self.assertEqual(text, reading(2))
-        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+        self.assertAlmostEqual(second - first, INTERVAL, delta=BEAT_SLACK)
         self.assertIsNone(program.poll())
 
     def test_a_wayland_display_that_does_not_answer_is_said_in_one_line(self):

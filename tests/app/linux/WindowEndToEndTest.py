@@ -2,8 +2,9 @@
 """The built program driven from outside as a user drives it, on the X display in $DISPLAY.
 
 It runs in a scratch folder holding the logging fixture voice module, so the program finds the
-module in its current directory; clicks and keys come from xdotool, the close request from
-SendCloseRequest. The voice log shows what the program said, and when.
+module in its current directory; clicks come from server_click, timed by the X server, keys
+from xdotool, the close request from SendCloseRequest. The voice log shows what the program said,
+and when.
 
 Usage: WindowEndToEndTest.py LINTUVO LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 """
@@ -17,7 +18,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import INTERVAL, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
+                     reading, xdotool)
+import server_click  # noqa: E402
 
 PROGRAM = MODULE = CLOSER = None
 
@@ -61,8 +64,8 @@ class WindowEndToEndTest(unittest.TestCase):
         self.fail("no window named Dorimbo appeared")
 
     def click(self, window, point):
-        xdotool("mousemove", "--window", window, *point, "click", "1")
-        return time.monotonic()
+        """Clicks; returns a time at or before the click, on time.monotonic()'s clock."""
+        return server_click.click(window, *point)
 
     def enter(self, window, box, text):
         self.click(window, box)
@@ -90,15 +93,17 @@ class WindowEndToEndTest(unittest.TestCase):
         self.assertEqual(welcome, WELCOME)
         self.assertEqual(self.log.lines[0], "load")
 
-        # Count up: the first tick one full interval after the click, then on the beat.
+        # Count up: the first tick one full interval after the click, then on the beat. The
+        # click's time is at or before the click and a tick is seen at or after it comes: no
+        # tick a whole interval after the click is ever seen earlier.
         clicked = self.click(window, COUNT_UP)
-        text, first = self.log.wait_spoken(2, 5)
+        text, first = self.log.wait_spoken(2, TICK_PATIENCE)
         self.assertEqual(text, reading(1))
-        self.assertGreater(first - clicked, INTERVAL - 0.1)
-        self.assertLess(first - clicked, INTERVAL + 0.5)
-        text, second = self.log.wait_spoken(3, 5)
+        self.assertGreaterEqual(first - clicked, INTERVAL)
+        self.assertLess(first - clicked, INTERVAL + BEAT_SLACK)
+        text, second = self.log.wait_spoken(3, TICK_PATIENCE)
         self.assertEqual(text, reading(2))
-        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+        self.assertAlmostEqual(second - first, INTERVAL, delta=BEAT_SLACK)
 
         # Pause: nothing more is said, however long it lasts.
         self.click(window, PAUSE)
@@ -115,17 +120,19 @@ class WindowEndToEndTest(unittest.TestCase):
 
         # Counting on from there lands on the start number, then moves by the step.
         self.click(window, COUNT_UP)
-        self.assertEqual(self.log.wait_spoken(4, 5)[0], reading(42))
-        text, tick = self.log.wait_spoken(5, 5)
+        self.assertEqual(self.log.wait_spoken(4, TICK_PATIENCE)[0], reading(42))
+        text, tick = self.log.wait_spoken(5, TICK_PATIENCE)
         self.assertEqual(text, reading(52))
 
-        # Turning round while counting keeps the beat: the next tick comes on the old grid.
+        # Turning round while counting keeps the beat: the next tick comes on the old grid, some
+        # two thirds of an interval after the turn. Had the turn started a fresh interval, that
+        # tick could be seen no sooner than a whole interval after the turn's time.
         time.sleep(0.5)
         turned = self.click(window, COUNT_DOWN)
-        text, next_tick = self.log.wait_spoken(6, 5)
+        text, next_tick = self.log.wait_spoken(6, TICK_PATIENCE)
         self.assertEqual(text, reading(42))
-        self.assertAlmostEqual(next_tick - tick, INTERVAL, delta=0.25)
-        self.assertLess(next_tick - turned, INTERVAL - 0.2)
+        self.assertAlmostEqual(next_tick - tick, INTERVAL, delta=BEAT_SLACK)
+        self.assertLess(next_tick - turned, INTERVAL)
 
         # Every text went out after a stop of whatever was being said.
         for i, line in enumerate(self.log.lines):

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import VoiceLog, reading, xdotool  # noqa: E402
+from driving import TICK_PATIENCE, VoiceLog, reading, xdotool  # noqa: E402
 
 PROGRAM = MODULE = None
 COUNT_UP = (132, 465)
@@ -127,7 +127,7 @@ class WindowShellTest(unittest.TestCase):
         program, window = self.start()
         self.log.wait_spoken(1, 10)
         xdotool("mousemove", "--window", window, *COUNT_UP, "click", "1")
-        self.assertEqual(self.log.wait_spoken(2, 5)[0], reading(1))
+        self.assertEqual(self.log.wait_spoken(2, TICK_PATIENCE)[0], reading(1))
 
         xdotool("windowclose", window)
         try:

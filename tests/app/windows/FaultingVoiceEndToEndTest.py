@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+from driving import TICK_PATIENCE, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
 from WindowEndToEndTest import COUNT_UP, prefix_of, send_close_request  # noqa: E402
 
 WINE_RUN = PROGRAM = MODULE = READ_MESSAGE_BOX = None
@@ -80,8 +80,8 @@ class FaultingVoiceEndToEndTest(unittest.TestCase):
         self.assertTrue(any(FAULT.fullmatch(t) for t in texts), texts)
 
         # The box stays alone while the count goes on behind it, over the next fault (3).
-        self.assertEqual(self.log.wait_spoken(3, 5)[0], reading(2))
-        self.assertEqual(self.log.wait_spoken(4, 5)[0], reading(3))
+        self.assertEqual(self.log.wait_spoken(3, TICK_PATIENCE)[0], reading(2))
+        self.assertEqual(self.log.wait_spoken(4, TICK_PATIENCE)[0], reading(3))
         time.sleep(0.5)
         self.assertEqual(len(visible("Lintuvo")), 1, "a second box")
         self.assertIsNone(program.poll())
@@ -91,9 +91,9 @@ class FaultingVoiceEndToEndTest(unittest.TestCase):
         self.wait_for("the box to close", lambda: not visible("Lintuvo"), 20)
 
         # On it counts; the same fault (at 5) is not shown again.
-        self.assertEqual(self.log.wait_spoken(5, 5)[0], reading(4))
-        self.assertEqual(self.log.wait_spoken(6, 5)[0], reading(5))
-        self.assertEqual(self.log.wait_spoken(7, 5)[0], reading(6))
+        self.assertEqual(self.log.wait_spoken(5, TICK_PATIENCE)[0], reading(4))
+        self.assertEqual(self.log.wait_spoken(6, TICK_PATIENCE)[0], reading(5))
+        self.assertEqual(self.log.wait_spoken(7, TICK_PATIENCE)[0], reading(6))
         self.assertEqual(visible("Lintuvo"), [])
 
         send_close_request(window)

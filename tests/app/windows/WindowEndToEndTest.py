@@ -3,9 +3,10 @@
 $DISPLAY (a private Xvfb without a window manager).
 
 The logging fixture voice module lies at C:\\going32\\govcapi.dll of the test's wine prefix,
-where the program looks first; its log beside it shows what the program said, and when. Clicks and
-keys come from xdotool, the close request is the WM_DELETE_WINDOW message a window manager sends.
-A screenshot of the running program is kept in the build tree.
+where the program looks first; its log beside it shows what the program said, and when. Clicks
+come from server_click, timed by the X server, keys from xdotool; the close request is the
+WM_DELETE_WINDOW message a window manager sends. A screenshot of the running program is kept in
+the build tree.
 
 A copy of the program whose form description is broken (ReplaceResource rewrites it) shows the
 exception that escapes to the entry point.
@@ -23,7 +24,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import INTERVAL, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
+from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
+                     reading, xdotool)
+import server_click  # noqa: E402
 
 WINE_RUN = PROGRAM = MODULE = SCREENSHOT = REPLACE_RESOURCE = None
 
@@ -148,10 +151,8 @@ class WindowEndToEndTest(unittest.TestCase):
         self.assertEqual(program.returncode, 0, err.decode(errors="replace"))
 
     def click(self, window, point):
-        """Clicks; returns the times before and after xdotool, which takes some 100 ms."""
-        before = time.monotonic()
-        xdotool("mousemove", "--window", window, *point, "click", "1")
-        return before, time.monotonic()
+        """Clicks; returns a time at or before the click, on time.monotonic()'s clock."""
+        return server_click.click(window, *point)
 
     def enter(self, window, box, text):
         self.click(window, box)
@@ -215,14 +216,16 @@ class WindowEndToEndTest(unittest.TestCase):
         self.check_screenshot(window)
 
         # Count up: the first tick one full interval after the click, then on the beat.
-        before, after = self.click(window, COUNT_UP)
-        text, first = self.log.wait_spoken(2, 5)
+        # The click's time is at or before the click, a tick is seen at or after it comes; wine's
+        # timers count from the wineserver's clock, read when it last woke, a little before.
+        clicked = self.click(window, COUNT_UP)
+        text, first = self.log.wait_spoken(2, TICK_PATIENCE)
         self.assertEqual(text, reading(1))
-        self.assertGreater(first - before, INTERVAL - 0.05)
-        self.assertLess(first - after, INTERVAL + 0.5)
-        text, second = self.log.wait_spoken(3, 5)
+        self.assertGreater(first - clicked, INTERVAL - 0.05)
+        self.assertLess(first - clicked, INTERVAL + BEAT_SLACK)
+        text, second = self.log.wait_spoken(3, TICK_PATIENCE)
         self.assertEqual(text, reading(2))
-        self.assertAlmostEqual(second - first, INTERVAL, delta=0.25)
+        self.assertAlmostEqual(second - first, INTERVAL, delta=BEAT_SLACK)
 
         # Pause: nothing more is said, however long it lasts.
         self.click(window, PAUSE)
@@ -240,10 +243,10 @@ class WindowEndToEndTest(unittest.TestCase):
         # Counting on from there lands on the start number, then moves by the step; turning
         # round takes effect at the next tick.
         self.click(window, COUNT_UP)
-        self.assertEqual(self.log.wait_spoken(4, 5)[0], reading(42))
-        self.assertEqual(self.log.wait_spoken(5, 5)[0], reading(52))
+        self.assertEqual(self.log.wait_spoken(4, TICK_PATIENCE)[0], reading(42))
+        self.assertEqual(self.log.wait_spoken(5, TICK_PATIENCE)[0], reading(52))
         self.click(window, COUNT_DOWN)
-        self.assertEqual(self.log.wait_spoken(6, 5)[0], reading(42))
+        self.assertEqual(self.log.wait_spoken(6, TICK_PATIENCE)[0], reading(42))
 
         for i, line in enumerate(self.log.lines):
             if line.startswith("GOIME_speechText"):

@@ -105,9 +105,11 @@ TEST_F(TimerPeerTest, ALoopHeldUpForSeveralIntervalsGetsOneTickNotABurst) {
     ASSERT_TRUE(WaitForTicks(1));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(ticks.size(), 1u);
-    // The next tick is back on the grid laid at enabling.
+    // One tick for the five points passed; the next is back on the grid laid at enabling. Seen
+    // from their times, not their count at a moment: a loaded machine may let the sixth point
+    // pass before the loop is asked again.
     ASSERT_TRUE(WaitForTicks(2));
+    EXPECT_GE(ticks[0], enabled + interval * 5);
     EXPECT_GE(ticks[1], enabled + interval * 6);
 }
 
