@@ -218,14 +218,26 @@ FunctionEnd
 ; from the whole command line, so that such a folder fails as one that cannot be written.
 Function TakeGivenFolder
     StrCpy $FolderGiven 0
+    StrCpy $GivenFolder ""
     System::Call "kernel32::GetCommandLineW() t .r1"
     StrLen $2 $1
     IntOp $3 $2 - 4
     ${DoWhile} $3 >= 0
         StrCpy $4 $1 4 $3
+        StrCpy $5 $1 5 $3
         ${If} $4 S== " /D="
             IntOp $3 $3 + 4
             StrCpy $GivenFolder $1 "" $3
+        ${ElseIf} $5 S== ' "/D='
+            ; Quoted, as a folder with blanks comes from programs that quote every argument.
+            IntOp $3 $3 + 5
+            StrCpy $GivenFolder $1 "" $3
+            StrCpy $6 $GivenFolder 1 -1
+            ${If} $6 == '"'
+                StrCpy $GivenFolder $GivenFolder -1
+            ${EndIf}
+        ${EndIf}
+        ${If} $GivenFolder != ""
             StrCpy $INSTDIR $GivenFolder
             StrCpy $FolderGiven 1
             Return

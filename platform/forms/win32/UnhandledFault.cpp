@@ -11,7 +11,6 @@ namespace {
 
 enum : LONG { kIdle, kOnUiThread, kOnFaultingThread };
 
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 bool catching = false;
 HWND uiWindow = nullptr;
 UINT uiMessage = 0;
@@ -72,17 +71,9 @@ void CatchUnhandledFaults(HWND window, UINT message, const std::wstring& title) 
     if (!taken)
         taken = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!catching) {
-        previousFilter = ::SetUnhandledExceptionFilter(&OnUnhandledFault);
+        ::SetUnhandledExceptionFilter(&OnUnhandledFault);
         catching = true;
     }
-}
-
-void StopCatchingUnhandledFaults() {
-    if (!catching)
-        return;
-    uiWindow = nullptr;
-    ::SetUnhandledExceptionFilter(previousFilter);
-    catching = false;
 }
 
 bool TakeUnhandledFault(std::string& text) {

@@ -14,11 +14,9 @@
 // and, given the text, shows it and calls EndAfterUnhandledFault. When that thread has not taken
 // it within a few seconds (it may be waiting on the very thread that faulted), the faulting thread
 // shows the box itself, titled `title`. A fault on the user-interface thread, or one while no
-// window is set, is shown at once by the thread that faulted.
+// window is set (null `window`), is shown at once by the thread that faulted. Called again, it
+// changes the window and the title; the filter stays the process's.
 void CatchUnhandledFaults(HWND window, UINT message, const std::wstring& title);
-// Gives the filter back as it was before; a fault already being reported still ends the program.
-void StopCatchingUnhandledFaults();
-
 // On the user-interface thread, on `message`: the fault's text when this thread is to show it;
 // false when there is none or the faulting thread shows it itself.
 bool TakeUnhandledFault(std::string& text);
