@@ -213,6 +213,7 @@ void WINAPI RemoveCreatedFolders(const wchar_t* folder, const wchar_t* existing)
     if (!full || !stop)
         return;
     for (std::wstring at = *full; !at.empty() && !SameText(at, *stop); at = Parent(at))
-        if (!::RemoveDirectoryW(at.c_str()))
-            return;
+        if (!::RemoveDirectoryW(at.c_str()) &&
+            ::GetFileAttributesW(at.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return; // not empty: it and what holds it stay
 }

@@ -19,7 +19,8 @@ __declspec(dllexport) int WINAPI IsInsideFolder(const wchar_t* target, const wch
 // (`size` characters) goes the nearest ancestor that existed before, for RemoveCreatedFolders.
 __declspec(dllexport) int WINAPI PrepareFolder(const wchar_t* folder, wchar_t* existing, int size);
 
-// Removes `folder` and its parents up to, not including, `existing`, each only while empty.
+// Removes `folder` and its parents up to, not including, `existing`, each only while empty; one
+// already gone is passed over.
 __declspec(dllexport) void WINAPI
     RemoveCreatedFolders(const wchar_t* folder, const wchar_t* existing);
 }

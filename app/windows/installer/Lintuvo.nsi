@@ -27,7 +27,8 @@ ManifestDPIAware true
 !include nsDialogs.nsh
 !include WinMessages.nsh
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lintuvo"
+!define ENTRIES_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${ENTRIES_KEY}\Lintuvo"
 ; The class of the program's application window: one exists while Lintuvo.exe runs.
 !define APPLICATION_CLASS "LintuvoApplication"
 ; Where the input method keeps its own voice module, which the program loads first.
@@ -431,6 +432,13 @@ Section "Lintuvo" SectionProgram
         SetErrorLevel $0
         Abort
     ${EndIf}
+    ; Into the folder of an earlier installation, the folders that one added are still ours.
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow"
+    ${If} $0 == $INSTDIR
+    ${AndIf} $1 != ""
+        StrCpy $ExistingAncestor $1
+    ${EndIf}
     Call RemoveInstalledVersion
 
     SetOutPath "$INSTDIR"
@@ -468,6 +476,13 @@ Section "Lintuvo" SectionProgram
         StrCpy $1 "/CurrentUser"
     ${EndIf}
     SectionGetSize ${SectionProgram} $2
+    ClearErrors
+    EnumRegKey $3 SHCTX "${ENTRIES_KEY}" 0
+    ${If} ${Errors}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EntriesKeyAdded" 1
+    ${EndIf}
+    ; The uninstaller takes away the folders that the installation added, up to this one.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow" "$ExistingAncestor"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Lintuvo"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "Vorkasi"
@@ -523,5 +538,15 @@ Section "Uninstall"
     !insertmacro REMOVE_FILES
     ; Only when empty: whatever else the user put there stays.
     RMDir "$INSTDIR"
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "EntriesKeyAdded"
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow"
+    ${If} $1 != ""
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::RemoveCreatedFolders(w "$INSTDIR", w r1) ?u`
+    ${EndIf}
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; The folder of entries that this installation brought (a fresh account has none) goes
+    ; with it when nothing else is in it.
+    ${If} $0 = 1
+        DeleteRegKey /ifempty SHCTX "${ENTRIES_KEY}"
+    ${EndIf}
 SectionEnd

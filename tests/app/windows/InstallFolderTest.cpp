@@ -79,6 +79,16 @@ TEST(PrepareFolderTest, RemovedFoldersStopAtOneThatIsNotEmpty) {
     EXPECT_TRUE(fs::exists(temp.Path() / "a" / "kept.txt"));
 }
 
+TEST(PrepareFolderTest, AFolderAlreadyGoneIsPassedOver) {
+    TTempFolder temp;
+    fs::path target = temp.Path() / "a" / "b" / "Lintuvo";
+    wchar_t existing[MAX_PATH] = {};
+    ASSERT_EQ(PrepareFolder(target.wstring().c_str(), existing, MAX_PATH), 0);
+    fs::remove(target); // as the uninstaller's RMDir leaves it
+    RemoveCreatedFolders(target.wstring().c_str(), existing);
+    EXPECT_TRUE(fs::is_empty(temp.Path()));
+}
+
 TEST(PrepareFolderTest, AFolderThatCannotBeWrittenFailsWithNothingLeft) {
     TTempFolder temp;
     std::ofstream(temp.Path() / "file") << "not a folder\n";

@@ -275,6 +275,12 @@ class InstallerTest(unittest.TestCase):
                                  "OriginalFilename": "govcapi.dll", "ProductName": "Lintuvo",
                                  "ProductVersion": "1.0.0.0"})
 
+    def uninstall_quietly(self, key):
+        """Runs the entry's QuietUninstallString as a script would."""
+        quiet = self.uninstall_entry(key)["QuietUninstallString"][1]
+        program, arguments = quiet[1:].split('" ', 1)
+        return self.wine(program, *arguments.split())
+
     def assert_prefix_as_before(self):
         left = {path for path in self.files() - self.files_before
                 if not UNINSTALLER_COPY.match(path)}
@@ -423,9 +429,7 @@ class InstallerTest(unittest.TestCase):
 
     def test_6_silent_uninstall_of_the_running_program_leaves_nothing_behind(self):
         self.assertTrue(self.running_programs())
-        quiet = self.uninstall_entry()["QuietUninstallString"][1]
-        program, argument = quiet.rsplit(" ", 1)
-        result = self.wine(program.strip('"'), argument)
+        result = self.uninstall_quietly(UNINSTALL_KEY)
         self.assertEqual(result.returncode, 0)
         self.wait_for_wine()
         self.assertEqual(self.running_programs(), [])
@@ -445,14 +449,14 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(unix_path(SHORTCUT)))
         self.assertFalse(os.path.exists(unix_path(FIRST_FOLDER)))
         added = set(self.registry()) - set(self.registry_before)
-        self.assertEqual(added, {USER_UNINSTALL_KEY.replace("HKCU", "HKEY_CURRENT_USER", 1)})
+        key = USER_UNINSTALL_KEY.replace("HKCU", "HKEY_CURRENT_USER", 1)
+        # A fresh account has no per-user entries yet: the folder of entries comes with it.
+        parent = key.rsplit("\\", 1)[0]
+        self.assertEqual(added, {key} | ({parent} - set(self.registry_before)))
 
         self.wait_for_module(self.start_from_shortcut("user-start", desktop + r"\Lintuvo.lnk"),
                              folder)
-        quiet = self.uninstall_entry(USER_UNINSTALL_KEY)["QuietUninstallString"][1]
-        program, arguments = quiet.split('" ', 1)
-        result = self.wine(program.strip('"'), *arguments.split())
-        self.assertEqual(result.returncode, 0)
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
         self.wait_for_wine()
         self.assertEqual(self.running_programs(), [])
         self.assert_prefix_as_before()
@@ -549,9 +553,7 @@ class InstallerTest(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "Lintuvo was not started")
             time.sleep(0.2)
         self.assert_installed_in(folder)
-        quiet = self.uninstall_entry()["QuietUninstallString"][1]
-        program, arguments = quiet.split('" ', 1)
-        self.assertEqual(self.wine(program.strip('"'), *arguments.split()).returncode, 0)
+        self.assertEqual(self.uninstall_quietly(UNINSTALL_KEY).returncode, 0)
         self.wait_for_wine()
         self.assert_prefix_as_before()
 
