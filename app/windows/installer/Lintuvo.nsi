@@ -1,26 +1,44 @@
-; The Windows installer: Lintuvo.exe and the stand-in voice module in one folder under Program
-; Files, a Start-menu shortcut, an entry among the installed programs, and an uninstaller.
+; The Windows installer: Lintuvo.exe, the stand-in voice module, the read-me and the licence in one
+; folder, Start-menu shortcuts to the program and the read-me, a desktop shortcut when asked for,
+; an entry among the installed programs, and an uninstaller. For the user alone (no administrator
+; rights: under %LOCALAPPDATA%\Programs, entries under HKCU) or for everyone on the computer
+; (under Program Files, entries under HKLM).
 ;
-; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.0 -DSTAGE=folder -DICON=file.ico -DOUTFILE=setup.exe
-; STAGE holds Lintuvo.exe, govcapi.dll and LICENSE.txt.
+; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.0 -DSTAGE=folder -DICON=file.ico -DHELPER=dll
+;          -DOUTFILE=setup.exe
+; STAGE holds Lintuvo.exe, govcapi.dll, README.txt and LICENSE.txt; HELPER is LintuvoSetup.dll.
+;
+; Silently: /S installs for everyone when run with administrator rights, else for the user alone;
+; /AllUsers or /CurrentUser chooses; /DesktopShortcut adds the desktop shortcut; /D=folder (last)
+; sets the folder. Exit codes: 0 done; 2 stopped (the input method's folder, a program that does
+; not end, or the user); 740 for everyone without administrator rights; any other, the system's
+; error code for a folder that cannot be written.
 
 Unicode true
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
+; Administrators are asked to elevate and may still install for themselves alone; a limited
+; account runs the installer as it is and installs for itself.
+RequestExecutionLevel highest
 ManifestDPIAware true
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
+!include nsDialogs.nsh
 !include WinMessages.nsh
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lintuvo"
+!define ENTRIES_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${ENTRIES_KEY}\Lintuvo"
 ; The class of the program's application window: one exists while Lintuvo.exe runs.
 !define APPLICATION_CLASS "LintuvoApplication"
+; Where the input method keeps its own voice module, which the program loads first.
+!define INPUT_METHOD_FOLDER "C:\going32"
+!define README_SHORTCUT "Lintuvo README.lnk"
+!define ERROR_ELEVATION_REQUIRED 740
+!define ERROR_WRITE_FAULT 29
 
 Name "Lintuvo"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES\Lintuvo"
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Lintuvo ${VERSION}"
 
 VIProductVersion "${VERSION}"
@@ -31,6 +49,16 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-later"
 
+Var AllUsers         ; 1: for everyone on the computer; 0: for the user alone
+Var IsAdministrator
+Var FolderGiven      ; 1 when /D= set the folder
+Var GivenFolder      ; the folder as /D= gave it, or as chosen on the folder page
+Var DesktopShortcut
+Var ExistingAncestor ; the nearest folder above the install folder that existed before
+Var ForEveryoneButton
+Var ForMeButton
+Var DesktopBox
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
@@ -39,7 +67,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-late
 ; Asked before any language is chosen, so in both.
 !define MUI_LANGDLL_WINDOWTITLE "Lintuvo"
 !define MUI_LANGDLL_INFO "請選擇語言。$\r$\nPlease select a language."
-!define MUI_LANGDLL_REGISTRY_ROOT HKLM
+!define MUI_LANGDLL_REGISTRY_ROOT SHCTX
 !define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Installer Language"
 
@@ -48,8 +76,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-late
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceNote)"
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+Page custom OptionsPage OptionsPageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartProgram)"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -73,17 +106,40 @@ LangString ProgramStillRunning ${LANG_TRADCHINESE} \
 LangString ProgramStillRunning ${LANG_ENGLISH} \
     "Lintuvo has not ended. Close it, then press Retry, or press Cancel to stop."
 LangString InputMethodFolder ${LANG_TRADCHINESE} \
-    "C:\going32 是自然輸入法的資料夾，不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
-LangString InputMethodFolder ${LANG_ENGLISH} "C:\going32 belongs to the 自然輸入法 input method; \
-Lintuvo cannot be installed there. Please choose another folder."
+    "$0 是自然輸入法的資料夾（或在其中），不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
+LangString InputMethodFolder ${LANG_ENGLISH} "$0 is the folder of the 自然輸入法 input method \
+(or lies inside it); Lintuvo cannot be installed there. Please choose another folder."
+LangString CannotWrite ${LANG_TRADCHINESE} \
+    "無法寫入資料夾 $INSTDIR（錯誤 $0）。沒有安裝任何東西。請選擇別的資料夾，或改為只替自己安裝。"
+LangString CannotWrite ${LANG_ENGLISH} "The folder $INSTDIR cannot be written (error $0). \
+Nothing was installed. Please choose another folder, or install for yourself only."
 LangString NeedsAdministrator ${LANG_TRADCHINESE} \
-    "安裝或移除 Lintuvo 需要系統管理員權限。請用系統管理員帳戶再試一次。"
-LangString NeedsAdministrator ${LANG_ENGLISH} "Installing or removing Lintuvo needs administrator \
-rights. Please try again as an administrator."
+    "替這台電腦的所有使用者安裝或移除 Lintuvo 需要系統管理員權限。請用系統管理員帳戶再試一次，或只替自己安裝。"
+LangString NeedsAdministrator ${LANG_ENGLISH} "Installing or removing Lintuvo for everyone on \
+this computer needs administrator rights. Please try again as an administrator, or install for \
+yourself only."
 LangString Stopped ${LANG_TRADCHINESE} "已停止。"
 LangString Stopped ${LANG_ENGLISH} "Stopped."
 LangString ShortcutDescription ${LANG_TRADCHINESE} "用國語學 0 到 100 的數字"
 LangString ShortcutDescription ${LANG_ENGLISH} "Learn the numbers 0 to 100 in Mandarin"
+LangString ReadmeDescription ${LANG_TRADCHINESE} "Lintuvo 使用說明"
+LangString ReadmeDescription ${LANG_ENGLISH} "How to use Lintuvo"
+LangString OptionsTitle ${LANG_TRADCHINESE} "安裝選項"
+LangString OptionsTitle ${LANG_ENGLISH} "Installation options"
+LangString OptionsSubtitle ${LANG_TRADCHINESE} "要替誰安裝 Lintuvo？"
+LangString OptionsSubtitle ${LANG_ENGLISH} "Who is Lintuvo for?"
+LangString ForMe ${LANG_TRADCHINESE} "只替我安裝（不需要系統管理員權限）"
+LangString ForMe ${LANG_ENGLISH} "For me only (no administrator rights needed)"
+LangString ForEveryone ${LANG_TRADCHINESE} "替這台電腦的所有使用者安裝"
+LangString ForEveryone ${LANG_ENGLISH} "For everyone on this computer"
+LangString ForEveryoneNeedsAdministrator ${LANG_TRADCHINESE} \
+    "（需要系統管理員權限：請用系統管理員帳戶執行安裝程式）"
+LangString ForEveryoneNeedsAdministrator ${LANG_ENGLISH} \
+    "(needs administrator rights: run the setup as an administrator)"
+LangString DesktopShortcutOption ${LANG_TRADCHINESE} "在桌面放一個捷徑"
+LangString DesktopShortcutOption ${LANG_ENGLISH} "Put a shortcut on the desktop"
+LangString StartProgram ${LANG_TRADCHINESE} "啟動 Lintuvo"
+LangString StartProgram ${LANG_ENGLISH} "Start Lintuvo"
 
 ; Closes every running Lintuvo.exe after asking, and waits for each to end: its files cannot be
 ; replaced or removed while it runs. The program keeps nothing between runs, so nothing is lost.
@@ -127,97 +183,370 @@ FunctionEnd
 !insertmacro DEFINE_CLOSE_PROGRAM ""
 !insertmacro DEFINE_CLOSE_PROGRAM "un."
 
-; C:\going32 belongs to the input method: the program loads the voice module found there first,
-; so a stand-in installed there would take the input method's own place.
-!macro IF_INPUT_METHOD_FOLDER folder
-    StrCpy $0 "${folder}\" 11
-    ${If} $0 == "C:\going32\"
+; The input method's folder, however the path is spelt: LintuvoSetup.dll compares what the file
+; system resolves, not the text. Sets $1 to 1 when the folder in $0 is that folder or lies inside
+; it. A stand-in there would take the input method's own module's place, and removing it would
+; delete the input method's.
+!macro DEFINE_CHECK_INPUT_METHOD_FOLDER un
+Function ${un}CheckInputMethodFolder
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w r0, w "${INPUT_METHOD_FOLDER}") \
+        i .r1 ?u`
+FunctionEnd
+!macroend
+!insertmacro DEFINE_CHECK_INPUT_METHOD_FOLDER ""
+!insertmacro DEFINE_CHECK_INPUT_METHOD_FOLDER "un."
+
+!macro EXTRACT_HELPER
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\LintuvoSetup.dll" "${HELPER}"
 !macroend
 
-; Without the rights (a limited account where Windows does not elevate) every file and registry
-; value would fail one by one; say so once instead. ERROR_ELEVATION_REQUIRED for scripts.
-!macro QUIT_UNLESS_ADMINISTRATOR
-    UserInfo::GetAccountType
-    Pop $0
-    ${If} $0 != "Admin"
-        MessageBox MB_OK|MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
-        SetErrorLevel 740
-        Quit
+; For everyone or for the user alone: the shell folders, the registry root and the default folder.
+!macro DEFINE_USE_MODE un
+Function ${un}UseMode
+    ${If} $AllUsers = 1
+        SetShellVarContext all
+    ${Else}
+        SetShellVarContext current
     ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro DEFINE_USE_MODE ""
+!insertmacro DEFINE_USE_MODE "un."
+
+; NSIS itself passes over a /D= folder it takes for invalid (under a file, on a drive that does
+; not exist) and installs into the default folder instead: the folder is taken here as given,
+; from the whole command line, so that such a folder fails as one that cannot be written.
+Function TakeGivenFolder
+    StrCpy $FolderGiven 0
+    StrCpy $GivenFolder ""
+    System::Call "kernel32::GetCommandLineW() t .r1"
+    StrLen $2 $1
+    IntOp $3 $2 - 4
+    ${DoWhile} $3 >= 0
+        StrCpy $4 $1 4 $3
+        StrCpy $5 $1 5 $3
+        ${If} $4 S== " /D="
+            IntOp $3 $3 + 4
+            StrCpy $GivenFolder $1 "" $3
+        ${ElseIf} $5 S== ' "/D='
+            ; Quoted, as a folder with blanks comes from programs that quote every argument.
+            IntOp $3 $3 + 5
+            StrCpy $GivenFolder $1 "" $3
+            StrCpy $6 $GivenFolder 1 -1
+            ${If} $6 == '"'
+                StrCpy $GivenFolder $GivenFolder -1
+            ${EndIf}
+        ${EndIf}
+        ${If} $GivenFolder != ""
+            StrCpy $INSTDIR $GivenFolder
+            StrCpy $FolderGiven 1
+            Return
+        ${EndIf}
+        IntOp $3 $3 - 1
+    ${Loop}
+FunctionEnd
+
+Function SetDefaultFolder
+    ${If} $FolderGiven = 1
+        Return
+    ${EndIf}
+    ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $INSTDIR != ""
+        Return
+    ${EndIf}
+    ${If} $AllUsers = 1
+        StrCpy $INSTDIR "$PROGRAMFILES\Lintuvo"
+    ${Else}
+        ; FOLDERID_UserProgramFiles, where Windows puts programs of one user.
+        GetKnownFolderPath $INSTDIR {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}
+        ${If} $INSTDIR == ""
+            StrCpy $INSTDIR "$LOCALAPPDATA\Programs"
+        ${EndIf}
+        StrCpy $INSTDIR "$INSTDIR\Lintuvo"
+    ${EndIf}
+FunctionEnd
+
+!macro QUIT_NEEDS_ADMINISTRATOR
+    MessageBox MB_OK|MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
+    SetErrorLevel ${ERROR_ELEVATION_REQUIRED}
+    Quit
 !macroend
 
 Function .onInit
-    SetShellVarContext all
+    !insertmacro EXTRACT_HELPER
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 == "Admin"
+        StrCpy $IsAdministrator 1
+    ${Else}
+        StrCpy $IsAdministrator 0
+    ${EndIf}
+    Call TakeGivenFolder
+
+    StrCpy $AllUsers $IsAdministrator
+    StrCpy $DesktopShortcut 0
+    ${GetParameters} $1
+    ClearErrors
+    ${GetOptions} $1 "/CurrentUser" $2
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 0
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $1 "/AllUsers" $2
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 1
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $1 "/DesktopShortcut" $2
+    ${IfNot} ${Errors}
+        StrCpy $DesktopShortcut 1
+    ${EndIf}
+
+    Call UseMode
     !insertmacro MUI_LANGDLL_DISPLAY
-    !insertmacro QUIT_UNLESS_ADMINISTRATOR
+    ${If} $AllUsers = 1
+    ${AndIf} $IsAdministrator = 0
+        !insertmacro QUIT_NEEDS_ADMINISTRATOR
+    ${EndIf}
+    Call SetDefaultFolder
 FunctionEnd
 
-Function .onVerifyInstDir
-    !insertmacro IF_INPUT_METHOD_FOLDER "$INSTDIR"
-        Abort
+Function OptionsPage
+    !insertmacro MUI_HEADER_TEXT "$(OptionsTitle)" "$(OptionsSubtitle)"
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateRadioButton} 0 0u 100% 12u "$(ForMe)"
+    Pop $ForMeButton
+    ${NSD_CreateRadioButton} 0 16u 100% 12u "$(ForEveryone)"
+    Pop $ForEveryoneButton
+    ${If} $IsAdministrator = 0
+        EnableWindow $ForEveryoneButton 0
+        ${NSD_CreateLabel} 12u 30u 95% 20u "$(ForEveryoneNeedsAdministrator)"
+        Pop $0
     ${EndIf}
+    ${If} $AllUsers = 1
+        ${NSD_Check} $ForEveryoneButton
+    ${Else}
+        ${NSD_Check} $ForMeButton
+    ${EndIf}
+    ${NSD_CreateCheckBox} 0 60u 100% 12u "$(DesktopShortcutOption)"
+    Pop $DesktopBox
+    ${If} $DesktopShortcut = 1
+        ${NSD_Check} $DesktopBox
+    ${EndIf}
+    nsDialogs::Show
+FunctionEnd
+
+Function OptionsPageLeave
+    ${NSD_GetState} $ForEveryoneButton $0
+    ${If} $0 == ${BST_CHECKED}
+    ${AndIf} $IsAdministrator = 1
+        StrCpy $1 1
+    ${Else}
+        StrCpy $1 0
+    ${EndIf}
+    ${If} $1 != $AllUsers
+        StrCpy $AllUsers $1
+        Call UseMode
+        Call SetDefaultFolder
+    ${EndIf}
+    ${NSD_GetState} $DesktopBox $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $DesktopShortcut 1
+    ${Else}
+        StrCpy $DesktopShortcut 0
+    ${EndIf}
+FunctionEnd
+
+Function DirectoryPageLeave
+    StrCpy $0 "$INSTDIR"
+    Call CheckInputMethodFolder
+    ${If} $1 <> 0
+        MessageBox MB_OK|MB_ICONSTOP "$(InputMethodFolder)"
+        Abort ; back to the page
+    ${EndIf}
+    StrCpy $GivenFolder "$INSTDIR"
+FunctionEnd
+
+Function StartProgram
+    ; Through its shortcut, as the user starts it: in its folder, where it finds the voice module.
+    ExecShell "open" "$SMPROGRAMS\Lintuvo.lnk"
 FunctionEnd
 
 ; An installed version, the same or another, is removed by its own uninstaller first, so that
 ; nothing of it stays behind, wherever it was installed.
 Function RemoveInstalledVersion
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == ""
     ${OrIfNot} ${FileExists} "$0\Uninstall.exe"
         Return
     ${EndIf}
+    ${If} $AllUsers = 1
+        StrCpy $1 "/AllUsers"
+    ${Else}
+        StrCpy $1 "/CurrentUser"
+    ${EndIf}
     ; _?= keeps the uninstaller in place, so that ExecWait waits for it to finish.
-    ExecWait '"$0\Uninstall.exe" /S _?=$0'
+    ExecWait '"$0\Uninstall.exe" /S $1 _?=$0'
     Delete "$0\Uninstall.exe"
     RMDir "$0"
 FunctionEnd
 
+!macro REMOVE_FILES
+    Delete "$INSTDIR\Lintuvo.exe"
+    Delete "$INSTDIR\govcapi.dll"
+    Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\Uninstall.exe"
+    Delete "$SMPROGRAMS\Lintuvo.lnk"
+    Delete "$SMPROGRAMS\${README_SHORTCUT}"
+    Delete "$DESKTOP\Lintuvo.lnk"
+!macroend
+
 Section "Lintuvo" SectionProgram
-    !insertmacro IF_INPUT_METHOD_FOLDER "$INSTDIR"
+    ; The folder as given, and as NSIS has made it fit its rules, which is where it writes.
+    ${If} $GivenFolder == ""
+        StrCpy $GivenFolder "$INSTDIR"
+    ${EndIf}
+    StrCpy $0 "$GivenFolder"
+    Call CheckInputMethodFolder
+    ${If} $1 = 0
+        StrCpy $0 "$INSTDIR"
+        Call CheckInputMethodFolder
+    ${EndIf}
+    ${If} $1 <> 0
         MessageBox MB_OK|MB_ICONSTOP "$(InputMethodFolder)" /SD IDOK
+        SetErrorLevel 2
         Abort
     ${EndIf}
     Call CloseProgram
+
+    ; Written to before anything else happens, so that a folder that cannot be written stops
+    ; the installation with nothing done.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::PrepareFolder(w "$INSTDIR", w .r2, i ${NSIS_MAX_STRLEN}) \
+        i .r0 ?u`
+    StrCpy $ExistingAncestor $2
+    ${If} $0 <> 0
+        MessageBox MB_OK|MB_ICONSTOP "$(CannotWrite)" /SD IDOK
+        SetErrorLevel $0
+        Abort
+    ${EndIf}
+    ; Into the folder of an earlier installation, the folders that one added are still ours.
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow"
+    ${If} $0 == $INSTDIR
+    ${AndIf} $1 != ""
+        StrCpy $ExistingAncestor $1
+    ${EndIf}
     Call RemoveInstalledVersion
 
     SetOutPath "$INSTDIR"
+    SetOverwrite try ; no retry box: a file that cannot be written sets the error flag
+    ClearErrors
     File "${STAGE}\Lintuvo.exe"
     File "${STAGE}\govcapi.dll"
+    File "${STAGE}\README.txt"
     File "${STAGE}\LICENSE.txt"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
-
     ; The working folder is the install folder (the current SetOutPath), where the program
     ; finds the voice module beside it.
     CreateShortcut "$SMPROGRAMS\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
         "$INSTDIR\Lintuvo.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
+    CreateShortcut "$SMPROGRAMS\${README_SHORTCUT}" "$INSTDIR\README.txt" "" "" 0 \
+        SW_SHOWNORMAL "" "$(ReadmeDescription)"
+    ${If} $DesktopShortcut = 1
+        CreateShortcut "$DESKTOP\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
+            "$INSTDIR\Lintuvo.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
+    ${EndIf}
+    ${If} ${Errors}
+        SetOutPath "$TEMP" ; out of the folder, so that it can go
+        !insertmacro REMOVE_FILES
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::RemoveCreatedFolders(w "$INSTDIR", \
+            w "$ExistingAncestor") ?u`
+        StrCpy $0 "${ERROR_WRITE_FAULT}"
+        MessageBox MB_OK|MB_ICONSTOP "$(CannotWrite)" /SD IDOK
+        SetErrorLevel $0
+        Abort
+    ${EndIf}
 
-    SectionGetSize ${SectionProgram} $1
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Lintuvo"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Vorkasi"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Lintuvo.exe,0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ${If} $AllUsers = 1
+        StrCpy $1 "/AllUsers"
+    ${Else}
+        StrCpy $1 "/CurrentUser"
+    ${EndIf}
+    SectionGetSize ${SectionProgram} $2
+    ClearErrors
+    EnumRegKey $3 SHCTX "${ENTRIES_KEY}" 0
+    ${If} ${Errors}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EntriesKeyAdded" 1
+    ${EndIf}
+    ; The uninstaller takes away the folders that the installation added, up to this one.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow" "$ExistingAncestor"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Lintuvo"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "Vorkasi"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Lintuvo.exe,0"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe" $1'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" $1 /S'
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $2
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
 Function un.onInit
-    SetShellVarContext all
+    !insertmacro EXTRACT_HELPER
+    UserInfo::GetAccountType
+    Pop $0
+    ; As installed: the command line says, else the entry for everyone names this folder.
+    ${GetParameters} $1
+    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $2 == $INSTDIR
+        StrCpy $AllUsers 1
+    ${Else}
+        StrCpy $AllUsers 0
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $1 "/CurrentUser" $2
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 0
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $1 "/AllUsers" $2
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 1
+    ${EndIf}
+    Call un.UseMode
     !insertmacro MUI_UNGETLANGUAGE
-    !insertmacro QUIT_UNLESS_ADMINISTRATOR
+    ${If} $AllUsers = 1
+    ${AndIf} $0 != "Admin"
+        !insertmacro QUIT_NEEDS_ADMINISTRATOR
+    ${EndIf}
+    ; Never delete in the input method's folder, whatever put an uninstaller there.
+    StrCpy $0 "$INSTDIR"
+    Call un.CheckInputMethodFolder
+    ${If} $1 <> 0
+        MessageBox MB_OK|MB_ICONSTOP "$(InputMethodFolder)" /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
     Call un.CloseProgram
-    Delete "$SMPROGRAMS\Lintuvo.lnk"
-    Delete "$INSTDIR\Lintuvo.exe"
-    Delete "$INSTDIR\govcapi.dll"
-    Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\Uninstall.exe"
+    !insertmacro REMOVE_FILES
     ; Only when empty: whatever else the user put there stays.
     RMDir "$INSTDIR"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "EntriesKeyAdded"
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "FoldersAddedBelow"
+    ${If} $1 != ""
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::RemoveCreatedFolders(w "$INSTDIR", w r1) ?u`
+    ${EndIf}
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; The folder of entries that this installation brought (a fresh account has none) goes
+    ; with it when nothing else is in it.
+    ${If} $0 = 1
+        DeleteRegKey /ifempty SHCTX "${ENTRIES_KEY}"
+    ${EndIf}
 SectionEnd

@@ -32,12 +32,7 @@ EXCEPTION_DISPOSITION NTAPI OnException(EXCEPTION_RECORD* record, void* establis
     if (record->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
         return ExceptionContinueSearch;
     auto* frame = static_cast<TGuardFrame*>(establisher);
-    TFault& fault = *frame->fault;
-    fault.code = record->ExceptionCode;
-    fault.address = record->ExceptionAddress;
-    fault.parameterCount = std::min<DWORD>(record->NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS);
-    for (DWORD i = 0; i < fault.parameterCount; ++i)
-        fault.parameters[i] = record->ExceptionInformation[i];
+    *frame->fault = FaultOf(*record);
     // The frames above this one (the dispatcher's, the module's) see the unwind and leave the
     // chain; this frame is its head again when RtlUnwind returns.
     ::RtlUnwind(establisher, nullptr, record, nullptr);
@@ -111,6 +106,16 @@ std::string FaultName(DWORD code) {
 }
 
 } // namespace
+
+TFault FaultOf(const EXCEPTION_RECORD& record) {
+    TFault fault;
+    fault.code = record.ExceptionCode;
+    fault.address = record.ExceptionAddress;
+    fault.parameterCount = std::min<DWORD>(record.NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS);
+    for (DWORD i = 0; i < fault.parameterCount; ++i)
+        fault.parameters[i] = record.ExceptionInformation[i];
+    return fault;
+}
 
 bool CallCatchingFaults(const std::function<void()>& function, TFault& fault) {
     TGuardFrame frame{};

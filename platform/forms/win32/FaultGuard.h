@@ -21,6 +21,9 @@ struct TFault {
 // A stack overflow is left to the system: the thread would have no guard page left for the next.
 bool CallCatchingFaults(const std::function<void()>& function, TFault& fault);
 
+// The fault that a record of the system's describes.
+TFault FaultOf(const EXCEPTION_RECORD& record);
+
 // The fault as the form framework words it, in code page 950, e.g. "Access violation at address
 // 6A401234 in module 'govcapi.dll'. Write of address 00000000."
 std::string DescribeFault(const TFault& fault);

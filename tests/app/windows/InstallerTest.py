@@ -2,13 +2,17 @@
 """Lintuvo's installer under wine, run silently as an administrator's script would run it, in a
 wine prefix of the test's own on the X display in $DISPLAY.
 
-The steps build on each other and run in order: a refused install into the input method's
-folder, a silent install, one refused while a program does not end, the program started through
-its Start-menu shortcut, a re-install into another folder while the program runs, and a silent
-uninstall while it runs again. At the end the prefix holds what it held before, file for file and
-registry value for registry value, but for the uninstaller's own copy in the Temp folder.
+The steps build on each other and run in order: installs refused into the input method's folder
+however it is spelt, and into folders that cannot be written, each with nothing left behind; a
+silent install for everyone; one refused while a program does not end; the program started
+through its Start-menu shortcut; a re-install into another folder while the program runs; a
+silent uninstall while it runs again; then the same for the user alone, with a desktop shortcut.
+After each uninstall the prefix holds what it held before, file for file and registry value for
+registry value, but for the uninstaller's own copy in the Temp folder.
 
-Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE
+Every refused case prints its exit code, in a table at the end.
+
+Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE READ_MESSAGE_BOX
 """
 
 import os
@@ -20,13 +24,25 @@ import sys
 import time
 import unittest
 
-PREFIX = SETUP = STAGE = SCRIPTS = REFUSING = None
+PREFIX = SETUP = STAGE = SCRIPTS = REFUSING = READ_MESSAGE_BOX = None
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lintuvo"
-SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Lintuvo.lnk"
+USER_UNINSTALL_KEY = "HKCU" + UNINSTALL_KEY[4:]
+PROGRAMS = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
+SHORTCUT = PROGRAMS + r"\Lintuvo.lnk"
+README_SHORTCUT = PROGRAMS + r"\Lintuvo README.lnk"
 FIRST_FOLDER = r"C:\Program Files\Lintuvo"
 SECOND_FOLDER = r"C:\Lintuvo"
-INSTALLED_FILES = ["LICENSE.txt", "Lintuvo.exe", "Uninstall.exe", "govcapi.dll"]
+INSTALLED_FILES = ["LICENSE.txt", "Lintuvo.exe", "README.txt", "Uninstall.exe", "govcapi.dll"]
+STAGED_FILES = ["Lintuvo.exe", "govcapi.dll", "README.txt", "LICENSE.txt"]
+INPUT_METHOD_FOLDER = r"C:\going32"
+# The spellings of the input method's folder that must all be refused, with it absent and present.
+INPUT_METHOD_SPELLINGS = [r"C:\going32", r"\\?\C:\going32", r"\\.\C:\going32",
+                          r"C:\x\..\going32", r"C:\.\going32", r"c:\GOING32", "C:\\going32\\",
+                          "C:\\going32\\\\", "C:/going32", r"C:\going32.", r"C:\going32\Lintuvo",
+                          r"C:\Program Files\..\going32"]
+# Exit codes of the refused cases, printed at the end: (case, code).
+EXIT_CODES = []
 # What wine itself rewrites whenever a program opens a display: its display adapters and monitors.
 WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\CurrentControlSet\\(Enum|Control\\"
                               r"(Class|Video|DeviceClasses))|HARDWARE)\\", re.IGNORECASE)
@@ -39,6 +55,28 @@ def unix_path(windows_path):
     """Where a path on drive C of the prefix lies."""
     assert windows_path[:3].upper() == "C:\\", windows_path
     return os.path.join(PREFIX, "drive_c", *windows_path[3:].split("\\"))
+
+
+def version_record(path):
+    """(file version, file type, {name: text}) of a PE file's version record."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    assert at >= 0, f"{path} has no version record"
+    fields = struct.unpack_from("<13I", data, at)
+    version = (fields[2] >> 16, fields[2] & 0xFFFF, fields[3] >> 16, fields[3] & 0xFFFF)
+    texts = {}
+    for name in ["CompanyName", "FileVersion", "OriginalFilename", "ProductName",
+                 "ProductVersion"]:
+        key = (name + "\0").encode("utf-16-le")
+        start = data.find(key, at)
+        assert start >= 0, name
+        start += len(key)
+        start += (4 - start % 4) % 4  # the value starts on a 32-bit boundary
+        end = data.find(b"\0\0", start)
+        end += (end - start) % 2
+        texts[name] = data[start:end].decode("utf-16-le")
+    return version, fields[9], texts
 
 
 def read_shortcut(path):
@@ -130,9 +168,9 @@ class InstallerTest(unittest.TestCase):
             os.remove(path)
         return {k: v for k, v in keys.items() if not WINE_DEVICE_KEYS.match(k + "\\")}
 
-    def uninstall_entry(self):
+    def uninstall_entry(self, key=UNINSTALL_KEY):
         """The values of the installed-programs entry, or None when there is none."""
-        result = self.wine("reg", "query", UNINSTALL_KEY)
+        result = self.wine("reg", "query", key)
         if result.returncode != 0:
             return None
         values = {}
@@ -161,16 +199,42 @@ class InstallerTest(unittest.TestCase):
         """The installer's exit code; it returns when done, having waited for any uninstaller."""
         return self.wine(SETUP, "/S", *args).returncode
 
-    def assert_installed_in(self, folder):
+    def assert_refused(self, case, *args):
+        """The silent install refused with a non-zero exit code, and nothing of it left: no
+        file added or changed, no shortcut, no entry among the installed programs."""
+        files, contents = self.files(), self.contents()
+        code = self.install(*args)
+        EXIT_CODES.append((case, code))
+        self.assertNotEqual(code, 0, case)
+        self.assertEqual(sorted(self.files() ^ files), [], case)
+        self.assertEqual(self.contents(), contents, case)
+        self.assertIsNone(self.uninstall_entry(), case)
+        self.assertIsNone(self.uninstall_entry(USER_UNINSTALL_KEY), case)
+
+    @classmethod
+    def contents(cls):
+        """The bytes of every file in the input method's folder."""
+        found = {}
+        folder = unix_path(INPUT_METHOD_FOLDER)
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                with open(os.path.join(folder, name), "rb") as f:
+                    found[name] = f.read()
+        return found
+
+    def assert_installed_in(self, folder, key=UNINSTALL_KEY, programs=PROGRAMS, mode="/AllUsers",
+                            desktop=None):
         self.assertEqual(sorted(os.listdir(unix_path(folder))), INSTALLED_FILES)
-        for name in ["Lintuvo.exe", "govcapi.dll", "LICENSE.txt"]:
+        for name in STAGED_FILES:
             with open(os.path.join(STAGE, name), "rb") as staged, \
                     open(os.path.join(unix_path(folder), name), "rb") as installed:
                 self.assertEqual(installed.read(), staged.read(), name)
-        self.assertFalse(os.path.exists(unix_path(r"C:\going32")), "wrote to C:\\going32")
+        self.assertFalse(os.path.exists(unix_path(INPUT_METHOD_FOLDER)), "wrote to C:\\going32")
 
-        entry = self.uninstall_entry()
+        entry = self.uninstall_entry(key)
         self.assertIsNotNone(entry, "no entry among the installed programs")
+        other = USER_UNINSTALL_KEY if key == UNINSTALL_KEY else UNINSTALL_KEY
+        self.assertIsNone(self.uninstall_entry(other), "an entry in the other root")
         uninstaller = folder + r"\Uninstall.exe"
         expected = {
             "DisplayName": ("REG_SZ", "Lintuvo"),
@@ -178,8 +242,8 @@ class InstallerTest(unittest.TestCase):
             "Publisher": ("REG_SZ", "Vorkasi"),
             "DisplayIcon": ("REG_SZ", folder + r"\Lintuvo.exe,0"),
             "InstallLocation": ("REG_SZ", folder),
-            "UninstallString": ("REG_SZ", f'"{uninstaller}"'),
-            "QuietUninstallString": ("REG_SZ", f'"{uninstaller}" /S'),
+            "UninstallString": ("REG_SZ", f'"{uninstaller}" {mode}'),
+            "QuietUninstallString": ("REG_SZ", f'"{uninstaller}" {mode} /S'),
             "NoModify": ("REG_DWORD", "0x1"),
             "NoRepair": ("REG_DWORD", "0x1"),
         }
@@ -191,15 +255,47 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(kind, "REG_DWORD")
         self.assertAlmostEqual(int(size, 16), installed_bytes / 1024, delta=4)
 
-        target, working = read_shortcut(unix_path(SHORTCUT))
+        target, working = read_shortcut(unix_path(programs + r"\Lintuvo.lnk"))
         self.assertEqual(target, folder + r"\Lintuvo.exe")
         self.assertEqual(working, folder)
+        target, _ = read_shortcut(unix_path(programs + r"\Lintuvo README.lnk"))
+        self.assertEqual(target, folder + r"\README.txt")
+        if desktop:
+            target, working = read_shortcut(unix_path(desktop + r"\Lintuvo.lnk"))
+            self.assertEqual((target, working), (folder + r"\Lintuvo.exe", folder))
+        for place in [r"C:\users\Public\Desktop", r"C:\users\root\Desktop",
+                      rf"C:\users\{os.environ.get('USER', 'root')}\Desktop"]:
+            if place != desktop:
+                self.assertFalse(os.path.exists(unix_path(place + r"\Lintuvo.lnk")), place)
 
-    def start_from_shortcut(self, name):
+        version, kind, texts = version_record(os.path.join(unix_path(folder), "govcapi.dll"))
+        self.assertEqual(version, (1, 0, 0, 0))
+        self.assertEqual(kind, 2)  # VFT_DLL
+        self.assertEqual(texts, {"CompanyName": "Vorkasi", "FileVersion": "1.0.0.0",
+                                 "OriginalFilename": "govcapi.dll", "ProductName": "Lintuvo",
+                                 "ProductVersion": "1.0.0.0"})
+
+    def uninstall_quietly(self, key):
+        """Runs the entry's QuietUninstallString as a script would."""
+        quiet = self.uninstall_entry(key)["QuietUninstallString"][1]
+        program, arguments = quiet[1:].split('" ', 1)
+        return self.wine(program, *arguments.split())
+
+    def assert_prefix_as_before(self):
+        left = {path for path in self.files() - self.files_before
+                if not UNINSTALLER_COPY.match(path)}
+        self.assertEqual(sorted(left), [])
+        self.assertEqual(sorted(self.files_before - self.files()), [])
+        registry = self.registry()
+        changed = sorted(key for key in set(registry) | set(self.registry_before)
+                         if registry.get(key) != self.registry_before.get(key))
+        self.assertEqual(changed, [])
+
+    def start_from_shortcut(self, name, shortcut=SHORTCUT):
         """Opens the shortcut as the shell does; returns the loader's log of the program."""
         log = os.path.join(self.log_folder, f"{name}.log")
         with open(log, "wb") as out:
-            subprocess.run(["wine", "start", SHORTCUT], env=dict(self.env, WINEDEBUG="+loaddll"),
+            subprocess.run(["wine", "start", shortcut], env=dict(self.env, WINEDEBUG="+loaddll"),
                            stdout=out, stderr=subprocess.STDOUT, check=True, timeout=60)
         return log
 
@@ -219,10 +315,69 @@ class InstallerTest(unittest.TestCase):
             time.sleep(0.2)
         self.fail(f"the voice module was not loaded from {folder}:\n{text}")
 
-    def test_1_refuses_the_input_methods_folder(self):
-        self.assertNotEqual(self.install(r"/D=C:\going32"), 0)
-        self.assertFalse(os.path.exists(unix_path(r"C:\going32")))
-        self.assertIsNone(self.uninstall_entry())
+    def test_1_refuses_the_input_methods_folder_however_spelt(self):
+        # Absent, it is refused by its name; present, by what the file system resolves.
+        for spelling in INPUT_METHOD_SPELLINGS:
+            self.assert_refused(f"absent: {spelling}", "/D=" + spelling)
+        self.assertFalse(os.path.exists(unix_path(INPUT_METHOD_FOLDER)))
+
+        folder = unix_path(INPUT_METHOD_FOLDER)
+        os.makedirs(folder)
+        try:
+            with open(os.path.join(folder, "govcapi.dll"), "wb") as f:
+                f.write(b"the input method's own voice module")
+            # Wine 8 makes no junctions and maps no drive through DefineDosDevice (subst): a
+            # symbolic link in drive C and a drive letter of wine's own stand in for them.
+            link = os.path.join(PREFIX, "drive_c", "Input Method Link")
+            os.symlink("going32", link)
+            drive = os.path.join(PREFIX, "dosdevices", "m:")
+            os.symlink("../drive_c/going32", drive)
+            try:
+                short = self.short_names()
+                spellings = [r"C:\Input Method Link", "C:\\" + short["Input Method Link"],
+                             "C:\\" + short["Program Files"] + r"\..\going32",
+                             "C:\\" + short["Input Method Link"] + r"\Lintuvo",
+                             "M:\\", "M:", r"M:\Lintuvo", r"m:\."]
+                for spelling in INPUT_METHOD_SPELLINGS + spellings:
+                    self.assert_refused(f"present: {spelling}", "/D=" + spelling)
+                # For the user alone as well, where the checks run the same way.
+                for spelling in [r"C:\going32", r"\\?\C:\going32", spellings[0], spellings[1],
+                                 "M:\\"]:
+                    self.assert_refused(f"present: {spelling} /CurrentUser", "/CurrentUser",
+                                        "/D=" + spelling)
+            finally:
+                os.remove(drive)
+                os.remove(link)
+        finally:
+            shutil.rmtree(folder)
+
+    def short_names(self):
+        """The 8.3 names that wine gives the long names in drive C's root."""
+        listing = self.wine("cmd", "/c", "dir", "/x", "C:\\").stdout.decode("utf-8", "replace")
+        names = {}
+        for line in listing.splitlines():
+            match = re.match(r".*<DIR>\s+(\S+~\S+)\s+(.+?)\s*$", line)
+            if match:
+                names[match.group(2)] = match.group(1)
+        return names
+
+    def test_1_refuses_a_folder_it_cannot_write_leaving_nothing(self):
+        blocker = unix_path(r"C:\blocker")
+        with open(blocker, "w") as f:
+            f.write("a file where a folder would go\n")
+        # A folder where the program's file would go: the copy fails half-way.
+        half = unix_path(r"C:\half-way")
+        os.makedirs(os.path.join(half, "govcapi.dll"))
+        try:
+            for case in [r"C:\blocker\Lintuvo", r"C:\blocker", r"Q:\Lintuvo",
+                         r"C:\half-way"]:
+                for mode in ["/AllUsers", "/CurrentUser"]:
+                    self.assert_refused(f"cannot write: {case} {mode}", mode, "/D=" + case)
+            self.assertEqual(os.listdir(half), ["govcapi.dll"])
+        finally:
+            os.remove(blocker)
+            shutil.rmtree(half)
+        self.assertEqual(sorted(self.files() ^ self.files_before), [])
 
     def test_2_silent_install_puts_everything_in_place(self):
         self.assertEqual(self.install(), 0)
@@ -266,7 +421,7 @@ class InstallerTest(unittest.TestCase):
         # As if an older version were installed.
         self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0.0", "/f")
         self.assertTrue(self.running_programs())
-        self.assertEqual(self.install("/D=" + SECOND_FOLDER), 0)
+        self.assertEqual(self.install("/AllUsers", "/D=" + SECOND_FOLDER), 0)
         self.assertEqual(self.running_programs(), [], "the running program was not closed")
         self.assertFalse(os.path.exists(unix_path(FIRST_FOLDER)), "the old folder stayed")
         self.assert_installed_in(SECOND_FOLDER)
@@ -274,24 +429,147 @@ class InstallerTest(unittest.TestCase):
 
     def test_6_silent_uninstall_of_the_running_program_leaves_nothing_behind(self):
         self.assertTrue(self.running_programs())
-        quiet = self.uninstall_entry()["QuietUninstallString"][1]
-        program, argument = quiet.rsplit(" ", 1)
-        result = self.wine(program.strip('"'), argument)
+        result = self.uninstall_quietly(UNINSTALL_KEY)
         self.assertEqual(result.returncode, 0)
         self.wait_for_wine()
         self.assertEqual(self.running_programs(), [])
 
-        left = {path for path in self.files() - self.files_before
-                if not UNINSTALLER_COPY.match(path)}
-        self.assertEqual(sorted(left), [])
-        self.assertEqual(sorted(self.files_before - self.files()), [])
-        registry = self.registry()
-        changed = sorted(key for key in set(registry) | set(self.registry_before)
-                         if registry.get(key) != self.registry_before.get(key))
-        self.assertEqual(changed, [])
+        self.assert_prefix_as_before()
+
+    def test_7_for_the_user_alone_with_a_desktop_shortcut(self):
+        appdata = r"C:\users\root\AppData"
+        local = self.wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.decode().strip()
+        user = local.split("\\")[2] if local.count("\\") >= 2 else "root"
+        appdata = rf"C:\users\{user}\AppData"
+        folder = appdata + r"\Local\Programs\Lintuvo"
+        programs = appdata + r"\Roaming\Microsoft\Windows\Start Menu\Programs"
+        desktop = rf"C:\users\{user}\Desktop"
+        self.assertEqual(self.install("/CurrentUser", "/DesktopShortcut"), 0)
+        self.assert_installed_in(folder, USER_UNINSTALL_KEY, programs, "/CurrentUser", desktop)
+        self.assertFalse(os.path.exists(unix_path(SHORTCUT)))
+        self.assertFalse(os.path.exists(unix_path(FIRST_FOLDER)))
+        added = set(self.registry()) - set(self.registry_before)
+        key = USER_UNINSTALL_KEY.replace("HKCU", "HKEY_CURRENT_USER", 1)
+        # A fresh account has no per-user entries yet: the folder of entries comes with it.
+        parent = key.rsplit("\\", 1)[0]
+        self.assertEqual(added, {key} | ({parent} - set(self.registry_before)))
+
+        self.wait_for_module(self.start_from_shortcut("user-start", desktop + r"\Lintuvo.lnk"),
+                             folder)
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assertEqual(self.running_programs(), [])
+        self.assert_prefix_as_before()
+
+    def test_8_the_uninstaller_alone_removes_the_installation_it_belongs_to(self):
+        # Run from its folder without arguments, as a user opens it, for each kind.
+        for args, folder in [(["/CurrentUser"], None), (["/AllUsers"], FIRST_FOLDER)]:
+            self.assertEqual(self.install(*args), 0)
+            key = UNINSTALL_KEY if folder else USER_UNINSTALL_KEY
+            location = self.uninstall_entry(key)["InstallLocation"][1]
+            result = self.wine(location + r"\Uninstall.exe", "/S")
+            self.assertEqual(result.returncode, 0)
+            self.wait_for_wine()
+            self.assertIsNone(self.uninstall_entry(key))
+            self.assertFalse(os.path.exists(unix_path(location)))
+        self.assert_prefix_as_before()
+
+    # ---- interactively, as a parent goes through the pages with the keyboard
+
+    def windows(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True).stdout.split()
+        return [int(w) for w in found]
+
+    def wait_for_window(self, title, setup, limit=60):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            found = self.windows(title)
+            if found:
+                return found[0]
+            self.assertIsNone(setup.poll(), f"the setup ended, waiting for {title}")
+            time.sleep(0.2)
+        self.fail(f"waited {limit} s for {title}")
+
+    def press(self, window, *keys):
+        subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], capture_output=True,
+                       timeout=10)
+        subprocess.run(["xdotool", "key", "--window", str(window), *keys], check=True,
+                       capture_output=True, timeout=10)
+        time.sleep(0.7)
+
+    def texts_of(self, title):
+        """Every text of the dialog windows bearing the title, through ReadMessageBox."""
+        done = self.wine(READ_MESSAGE_BOX, title, timeout=60)
+        return done.stdout.decode("utf-8", "replace").splitlines() if done.returncode == 0 else []
+
+    def start_interactive(self, folder):
+        setup = subprocess.Popen(["wine", SETUP, "/D=" + folder], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: setup.poll() is None and setup.kill())
+        # The language, then the welcome, the licence and the options pages, each with Enter.
+        self.press(self.wait_for_window("^Lintuvo$", setup), "Return")
+        window = self.wait_for_window("^Lintuvo (Setup|安裝)$", setup)
+        title = subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True,
+                               text=True).stdout.strip()
+        for _ in range(3):
+            self.press(window, "Return")
+        return setup, window, title
+
+    def test_9_interactively_the_input_methods_folder_is_refused_with_a_message(self):
+        files, contents = self.files(), self.contents()
+        setup, window, title = self.start_interactive(INPUT_METHOD_FOLDER)
+        self.press(window, "Return")  # the folder page's Next
+        deadline = time.monotonic() + 30
+        while not any("going32" in text for text in self.texts_of(title)):
+            self.assertLess(time.monotonic(), deadline, "no message about the folder")
+            time.sleep(0.5)
+        self.assertIsNone(setup.poll(), "the setup ended instead of asking for another folder")
+        boxes = [w for w in self.windows("^" + title + "$") if w != window]
+        self.assertEqual(len(boxes), 1, "one message box")
+        self.press(boxes[0], "Return")
+        # Back on the folder page; cancelling there leaves nothing.
+        self.press(window, "Escape")
+        self.press(window, "Return")  # yes, quit
+        self.assertNotEqual(setup.wait(timeout=60), 0)
+        self.wait_for_wine()
+        self.assertEqual(sorted(self.files() ^ files), [])
+        self.assertEqual(self.contents(), contents)
+        self.assertIsNone(self.uninstall_entry())
+
+    def test_9_interactively_the_last_page_starts_lintuvo(self):
+        folder = r"C:\Chosen"
+        setup, window, _ = self.start_interactive(folder)
+        self.press(window, "Return")  # the folder page's Next: the files go in
+        deadline = time.monotonic() + 120
+        while not os.path.exists(unix_path(SHORTCUT)) or self.uninstall_entry() is None:
+            self.assertLess(time.monotonic(), deadline, "not installed")
+            time.sleep(0.5)
+        time.sleep(2)
+        self.press(window, "Return")  # Finish, with "Start Lintuvo" ticked
+        self.assertEqual(setup.wait(timeout=60), 0)
+        deadline = time.monotonic() + 60
+        while not self.running_programs():
+            self.assertLess(time.monotonic(), deadline, "Lintuvo was not started")
+            time.sleep(0.2)
+        self.assert_installed_in(folder)
+        self.assertEqual(self.uninstall_quietly(UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
+
+def print_exit_codes():
+    width = max(len(case) for case, _ in EXIT_CODES)
+    print(f"\n{'case':<{width}}  exit code")
+    for case, code in EXIT_CODES:
+        print(f"{case:<{width}}  {code}")
 
 
 if __name__ == "__main__":
-    PREFIX, SETUP, STAGE, SCRIPTS, REFUSING = sys.argv[1:6]
+    PREFIX, SETUP, STAGE, SCRIPTS, REFUSING, READ_MESSAGE_BOX = sys.argv[1:7]
     PREFIX = os.path.realpath(PREFIX)
-    unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
+    try:
+        unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
+    finally:
+        if EXIT_CODES:
+            print_exit_codes()

@@ -1,0 +1,219 @@
+// The setup's folder checks. A folder's identity is its volume's serial number with its file
+// index, as GetFileInformationByHandle gives them: the same for every name the folder can be
+// reached by.
+#include "app/windows/installer/InstallFolder.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TIdentity {
+    DWORD volume, high, low;
+    bool operator==(const TIdentity&) const = default;
+};
+
+class THandle {
+public:
+    explicit THandle(const std::wstring& path)
+        : handle_(::CreateFileW(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    ~THandle() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle_);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    bool Open() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::wstring WithoutLongPrefix(std::wstring path) {
+    for (auto& c : path)
+        if (c == L'/')
+            c = L'\\';
+    if (path.starts_with(L"\\\\?\\UNC\\") || path.starts_with(L"\\\\.\\UNC\\"))
+        return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") || path.starts_with(L"\\??\\"))
+        return path.substr(4);
+    return path;
+}
+
+bool IsRoot(const std::wstring& path) {
+    return (path.size() == 3 && path[1] == L':') ||
+           (path.starts_with(L"\\\\") && path.find(L'\\', path.find(L'\\', 2) + 1) == path.npos);
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'\\' && !IsRoot(path))
+        path.pop_back();
+    return path;
+}
+
+// The absolute path with "." and ".." taken out, as the system reads the text.
+std::optional<std::wstring> FullPath(const wchar_t* path) {
+    if (!path || !*path)
+        return std::nullopt;
+    std::wstring plain = WithoutLongPrefix(path);
+    DWORD size = ::GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return std::nullopt;
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(plain.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size())
+        return std::nullopt;
+    full.resize(size);
+    return WithoutTrailingSeparators(full);
+}
+
+std::wstring Parent(const std::wstring& path) {
+    if (IsRoot(path))
+        return {};
+    auto cut = path.find_last_of(L'\\');
+    if (cut == path.npos)
+        return {};
+    std::wstring parent = path.substr(0, cut);
+    return parent.size() == 2 && parent[1] == L':' ? parent + L'\\' : parent;
+}
+
+std::optional<TIdentity> IdentityOf(const THandle& file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.Get(), &info))
+        return std::nullopt;
+    return TIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::optional<std::wstring> FinalPath(const THandle& file) {
+    wchar_t buffer[32768];
+    DWORD size = ::GetFinalPathNameByHandleW(file.Get(), buffer, 32768,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0 || size >= 32768)
+        return std::nullopt;
+    return WithoutTrailingSeparators(WithoutLongPrefix(std::wstring(buffer, size)));
+}
+
+std::wstring Joined(const std::wstring& folder, std::wstring rest) {
+    while (!rest.empty() && rest.front() == L'\\')
+        rest.erase(0, 1);
+    if (rest.empty())
+        return folder;
+    return folder + (folder.back() == L'\\' ? L"" : L"\\") + rest;
+}
+
+void AddIdentities(std::wstring from, std::vector<TIdentity>& identities) {
+    for (; !from.empty(); from = Parent(from)) {
+        THandle file(from);
+        if (file.Open())
+            if (auto identity = IdentityOf(file))
+                identities.push_back(*identity);
+    }
+}
+
+struct TResolved {
+    std::wstring path;               // the existing part's final path, then the rest as text
+    std::vector<TIdentity> existing; // of the existing part and of each folder above it
+};
+
+std::optional<TResolved> Resolve(const wchar_t* path) {
+    auto full = FullPath(path);
+    if (!full)
+        return std::nullopt;
+    std::wstring at = *full;
+    while (!at.empty() && !THandle(at).Open())
+        at = Parent(at);
+    if (at.empty())
+        return TResolved{*full, {}};
+    std::wstring final = FinalPath(THandle(at)).value_or(at);
+    TResolved resolved{Joined(final, full->substr(at.size())), {}};
+    AddIdentities(at, resolved.existing);
+    AddIdentities(final, resolved.existing);
+    return resolved;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+} // namespace
+
+int WINAPI IsInsideFolder(const wchar_t* target, const wchar_t* folder) {
+    auto inside = Resolve(target);
+    auto outside = Resolve(folder);
+    if (!inside || !outside)
+        return 1; // a path that cannot be read is not trusted to lie elsewhere
+    const std::wstring& t = inside->path;
+    std::wstring f = outside->path;
+    if (SameText(t, f))
+        return 1;
+    if (f.back() != L'\\')
+        f += L'\\';
+    if (t.size() > f.size() && SameText(t.substr(0, f.size()), f))
+        return 1;
+    THandle folderItself(*FullPath(folder));
+    if (folderItself.Open())
+        if (auto identity = IdentityOf(folderItself))
+            for (const TIdentity& above : inside->existing)
+                if (above == *identity)
+                    return 1;
+    return 0;
+}
+
+int WINAPI PrepareFolder(const wchar_t* folder, wchar_t* existing, int size) {
+    auto full = FullPath(folder);
+    if (!full)
+        return ERROR_BAD_PATHNAME;
+    std::vector<std::wstring> missing;
+    std::wstring at = *full;
+    while (!at.empty() && ::GetFileAttributesW(at.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        missing.push_back(at);
+        at = Parent(at);
+    }
+    if (existing && size > 0)
+        lstrcpynW(existing, at.c_str(), size);
+    auto undo = [&](std::size_t created) {
+        for (std::size_t i = missing.size() - created; i < missing.size(); ++i)
+            ::RemoveDirectoryW(missing[i].c_str());
+    };
+    std::size_t created = 0;
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level, ++created) {
+        if (!::CreateDirectoryW(level->c_str(), nullptr)) {
+            DWORD error = ::GetLastError();
+            undo(created);
+            return error ? static_cast<int>(error) : ERROR_CANNOT_MAKE;
+        }
+    }
+    std::wstring probe = *full + (full->back() == L'\\' ? L"" : L"\\") + L"~lintuvo-setup.tmp";
+    HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
+        undo(created);
+        return error ? static_cast<int>(error) : ERROR_ACCESS_DENIED;
+    }
+    DWORD written = 0;
+    BOOL wrote = ::WriteFile(file, "L", 1, &written, nullptr);
+    DWORD error = wrote ? 0 : ::GetLastError();
+    ::CloseHandle(file);
+    if (!wrote) {
+        undo(created);
+        return error ? static_cast<int>(error) : ERROR_WRITE_FAULT;
+    }
+    return 0;
+}
+
+void WINAPI RemoveCreatedFolders(const wchar_t* folder, const wchar_t* existing) {
+    auto full = FullPath(folder);
+    auto stop = FullPath(existing);
+    if (!full || !stop)
+        return;
+    for (std::wstring at = *full; !at.empty() && !SameText(at, *stop); at = Parent(at))
+        if (!::RemoveDirectoryW(at.c_str()) &&
+            ::GetFileAttributesW(at.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return; // not empty: it and what holds it stay
+}

@@ -1,0 +1,26 @@
+// What the setup asks of the folder it is to install into, answered from the file system rather
+// than from the text of the path. The setup calls these through NSIS's System plug-in, from
+// LintuvoSetup.dll.
+#pragma once
+
+#include "platform/Windows.h"
+
+extern "C" {
+
+// 1 when `target` is `folder` or lies inside it, however either is spelt: "\\?\" and "\\.\"
+// prefixes, "." and "..", short names, other case, trailing separators, junctions, symbolic
+// links and drives mapped onto a folder. The part of each path that exists is resolved by the
+// file system, and compared by file identity (volume and file index) as well as by its final
+// path; the part that does not exist yet is compared as text. 0 otherwise.
+__declspec(dllexport) int WINAPI IsInsideFolder(const wchar_t* target, const wchar_t* folder);
+
+// Creates `folder` with any missing parents and checks that a file can be written in it. Returns
+// 0, or the system's error code, having removed again every folder it created. Into `existing`
+// (`size` characters) goes the nearest ancestor that existed before, for RemoveCreatedFolders.
+__declspec(dllexport) int WINAPI PrepareFolder(const wchar_t* folder, wchar_t* existing, int size);
+
+// Removes `folder` and its parents up to, not including, `existing`, each only while empty; one
+// already gone is passed over.
+__declspec(dllexport) void WINAPI
+    RemoveCreatedFolders(const wchar_t* folder, const wchar_t* existing);
+}
