@@ -1,5 +1,6 @@
 """What the end-to-end tests of the built program share: the voice module's log as it grows,
-the readings the program hands the voice, the room their time checks leave, and xdotool."""
+the readings the program hands the voice, the room their time checks leave, xdotool, and the
+Linux program started with its window waited for."""
 
 import subprocess
 import time
@@ -26,6 +27,25 @@ def reading(n):
 def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
                           text=True, timeout=10).stdout
+
+
+def start_program(test, program, cwd, env=None, wait_for_window=True):
+    """Starts the program in cwd, killed at the test's cleanup if still running; waits for its
+    window named Dorimbo unless told not to. Returns (process, window id or None)."""
+    process = subprocess.Popen([program], cwd=cwd, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    test.addCleanup(lambda: process.poll() is None and process.kill())
+    if not wait_for_window:
+        return process, None
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        test.assertIsNone(process.poll(), "the program ended before showing its window")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return process, found[0]
+        time.sleep(0.05)
+    test.fail("no window named Dorimbo appeared")
 
 
 class VoiceLog:

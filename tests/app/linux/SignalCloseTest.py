@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import VoiceLog, reading, xdotool  # noqa: E402
+from driving import VoiceLog, reading, start_program, xdotool  # noqa: E402
 
 PROGRAM = MODULE = CLOSER = None
 COUNT_UP = (132, 465)
@@ -42,20 +42,7 @@ class SignalCloseTest(unittest.TestCase):
         self.log = VoiceLog(os.path.join(self.folder, "govcapi.log"))
 
     def start(self, wait_for_window=True):
-        program = subprocess.Popen([PROGRAM], cwd=self.folder, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(lambda: program.poll() is None and program.kill())
-        if not wait_for_window:
-            return program, None
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            self.assertIsNone(program.poll(), "the program ended before showing its window")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                return program, found[0]
-            time.sleep(0.05)
-        self.fail("no window named Dorimbo appeared")
+        return start_program(self, PROGRAM, self.folder, wait_for_window=wait_for_window)
 
     def start_counting(self):
         program, window = self.start()

@@ -20,7 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import INTERVAL, xdotool  # noqa: E402
+from driving import INTERVAL, start_program, xdotool  # noqa: E402
 
 PROGRAM = MODULE = CLOSER = None
 
@@ -95,18 +95,7 @@ class StalledSoundTest(unittest.TestCase):
 
     def start(self):
         env = dict(os.environ, ALSA_CONFIG_PATH=self.configuration)
-        program = subprocess.Popen([PROGRAM], cwd=self.folder, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(lambda: program.poll() is None and program.kill())
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            self.assertIsNone(program.poll(), "the program ended before showing its window")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                return program, found[0]
-            time.sleep(0.05)
-        self.fail("no window named Dorimbo appeared")
+        return start_program(self, PROGRAM, self.folder, env)
 
     def number(self, window):
         """A digest of the pixels of the window's number."""

@@ -19,7 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
-                     reading, xdotool)
+                     reading, start_program, xdotool)
 import server_click  # noqa: E402
 
 PROGRAM = MODULE = CLOSER = None
@@ -50,18 +50,7 @@ class WindowEndToEndTest(unittest.TestCase):
         self.log = VoiceLog(os.path.join(self.folder, "govcapi.log"))
 
     def start(self):
-        program = subprocess.Popen([PROGRAM], cwd=self.folder, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(lambda: program.poll() is None and program.kill())
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            self.assertIsNone(program.poll(), "the program ended before showing its window")
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                return program, found[0]
-            time.sleep(0.05)
-        self.fail("no window named Dorimbo appeared")
+        return start_program(self, PROGRAM, self.folder)
 
     def click(self, window, point):
         """Clicks; returns a time at or before the click, on time.monotonic()'s clock."""

@@ -13,6 +13,9 @@ registry value, but for the uninstaller's own copy in the Temp folder.
 Every refused case prints its exit code, in a table at the end.
 
 Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE READ_MESSAGE_BOX
+                        [-k PATTERN ...]
+With -k (unittest's own), only the steps whose names match run, still in order: the refusals of the
+input method's folder need nothing before them, so they can run beside the rest in another prefix.
 """
 
 import os
@@ -569,7 +572,7 @@ if __name__ == "__main__":
     PREFIX, SETUP, STAGE, SCRIPTS, REFUSING, READ_MESSAGE_BOX = sys.argv[1:7]
     PREFIX = os.path.realpath(PREFIX)
     try:
-        unittest.main(argv=sys.argv[:1], verbosity=2, failfast=True)
+        unittest.main(argv=sys.argv[:1] + sys.argv[7:], verbosity=2, failfast=True)
     finally:
         if EXIT_CODES:
             print_exit_codes()
