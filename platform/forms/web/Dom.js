@@ -57,19 +57,41 @@ mergeInto(LibraryManager.library, {
     // above and below: text then starts at the top of its box, as the desktop draws a caption.
     // Measured again once web fonts arrive, since the face may change then.
     fitLineHeight: function(el) {
-      var canvas = LintuvoDom.measure || (LintuvoDom.measure =
-          typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas'));
-      var context = canvas.getContext('2d');
-      context.font = el.lintuvoFont;
-      var m = context.measureText('0');
-      if (m.fontBoundingBoxAscent === undefined) return; // left to 'normal'
-      el.style.lineHeight = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) + 'px';
+      // Measured once a font: setting a canvas's font makes the browser match the whole family
+      // list against the system's fonts, which costs milliseconds each time.
+      var heights = LintuvoDom.lineHeights || (LintuvoDom.lineHeights = {});
+      var height = heights[el.lintuvoFont];
+      if (height === undefined) {
+        var canvas = LintuvoDom.measure || (LintuvoDom.measure =
+            document.createElement('canvas'));
+        var context = canvas.getContext('2d');
+        context.font = el.lintuvoFont;
+        var m = context.measureText('0');
+        height = heights[el.lintuvoFont] = m.fontBoundingBoxAscent === undefined ? null // left to 'normal'
+            : m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+      }
+      if (height !== null) el.style.lineHeight = height + 'px';
+    },
+
+    // A control's font is set a property at a time while the form is built: its line is fitted
+    // once the program's work is done, before the page paints, to the font it ends with.
+    fitLineHeightSoon: function(el) {
+      var pending = LintuvoDom.pendingFits;
+      if (!pending) {
+        pending = LintuvoDom.pendingFits = new Set();
+        queueMicrotask(function() {
+          LintuvoDom.pendingFits = null;
+          pending.forEach(LintuvoDom.fitLineHeight);
+        });
+      }
+      pending.add(el);
     },
 
     watchFonts: function() {
       if (LintuvoDom.watchingFonts || !document.fonts) return;
       LintuvoDom.watchingFonts = true;
       document.fonts.addEventListener('loadingdone', function() {
+        LintuvoDom.lineHeights = {};
         for (var id in LintuvoDom.elements) {
           var el = LintuvoDom.elements[id];
           if (el.lintuvoFont) LintuvoDom.fitLineHeight(el);
@@ -282,7 +304,7 @@ mergeInto(LibraryManager.library, {
     s.color = '#' + (rgb | 0x1000000).toString(16).slice(1);
     var el = LintuvoDom.elements[id];
     el.lintuvoFont = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixels + 'px ' + s.fontFamily;
-    LintuvoDom.fitLineHeight(el);
+    LintuvoDom.fitLineHeightSoon(el);
     LintuvoDom.watchFonts();
   },
 
