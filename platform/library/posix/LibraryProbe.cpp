@@ -61,15 +61,17 @@ std::vector<std::string> ProbeEnvironment() {
 // Waits until the child has ended or `deadline`; whether it has (it is then still to be reaped).
 bool WaitForEnd(pid_t child, int pidfd, steady_clock::time_point deadline) {
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        // Rounded up: poll's milliseconds would otherwise give up short of the deadline.
+        const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now()).count();
         if (pidfd >= 0) {
             pollfd ended{pidfd, POLLIN, 0};
             const int ready = poll(&ended, 1, left > 0 ? static_cast<int>(left) : 0);
             if (ready > 0)
                 return true;
-            if (ready == 0)
+            if (ready == 0 && steady_clock::now() >= deadline)
                 return false;
+            if (ready == 0)
+                continue;
             // A signal (one that closes the program, say) interrupts the wait, which goes on.
             if (errno != EINTR)
                 return false;
