@@ -2,7 +2,7 @@
 #include "platform/forms/FormResource.h"
 
 #include "platform/forms/Exception.h"
-#include "platform/forms/qt/EmbeddedForms.h"
+#include "platform/forms/embedded/EmbeddedForms.h"
 
 #include <map>
 #include <string>

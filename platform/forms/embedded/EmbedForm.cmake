@@ -8,7 +8,7 @@ string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
 get_filename_component(name ${INPUT} NAME)
 file(WRITE ${OUTPUT}.tmp
 "// Generated from ${name} at build time: the form description of ${CLASS}.
-#include \"platform/forms/qt/EmbeddedForms.h\"
+#include \"platform/forms/embedded/EmbeddedForms.h\"
 
 namespace {
 
