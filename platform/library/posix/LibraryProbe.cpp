@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -134,7 +134,9 @@ int RunProbe(const std::string& program, std::vector<char*>& arguments, millisec
         return -1;
 
     // The child is not reaped before waitpid below, so its pid cannot be taken by another.
-    const int pidfd = pidfd_open(child, 0);
+    // The system call itself: some releases' <sys/pidfd.h> declares its wrapper without C
+    // linkage, which C++ then cannot link.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     const bool ended = WaitForEnd(child, pidfd, steady_clock::now() + limit);
     if (!ended) {
         kill(child, SIGKILL);
