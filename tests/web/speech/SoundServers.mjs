@@ -62,7 +62,8 @@ export async function startSound() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-sound-'));
   const home = path.join(folder, 'home');
   const runtime = path.join(folder, 'run');
-  const config = path.join(folder, 'speech-dispatcher');
+  // The user's configuration, where a daemon a client spawns would read it too, and refuse.
+  const config = path.join(home, '.config', 'speech-dispatcher');
   for (const dir of [home, runtime, path.join(config, 'modules'), path.join(folder, 'log')]) {
     fs.mkdirSync(dir, {recursive: true, mode: 0o700});
   }
