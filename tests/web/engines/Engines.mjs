@@ -32,9 +32,41 @@ function executable(names) {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Launches `engine` with the environment `env` (default: the test's) and Chromium's further
-// `args`; resolves to {name, newPage(init), close}.
-export async function launchEngine(engine, {env = process.env, args = []} = {}) {
+// A scratch HOME and XDG folders, so that an engine writes nothing of the user's; remove()
+// deletes them.
+export function scratchEnv() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-home-'));
+  const env = {...process.env, HOME: folder};
+  for (const [name, sub] of [['XDG_RUNTIME_DIR', 'run'], ['XDG_CONFIG_HOME', '.config'],
+    ['XDG_CACHE_HOME', '.cache'], ['XDG_DATA_HOME', '.local/share']]) {
+    env[name] = path.join(folder, sub);
+    fs.mkdirSync(env[name], {recursive: true, mode: 0o700});
+  }
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  return {env, remove: () => fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100})};
+}
+
+// Launches `engine` with the environment `env` (default: a scratch home of its own) and
+// Chromium's further `args`; resolves to {name, newPage(init), close}.
+export async function launchEngine(engine, {env, args = []} = {}) {
+  if (!env) {
+    const scratch = scratchEnv();
+    try {
+      const launched = await launchEngine(engine, {env: scratch.env, args});
+      const close = launched.close;
+      launched.close = async () => {
+        try {
+          await close();
+        } finally {
+          scratch.remove();
+        }
+      };
+      return launched;
+    } catch (e) {
+      scratch.remove();
+      throw e;
+    }
+  }
   if (engine === 'chromium') {
     const {chromium} = require('playwright-core');
     const browser = await chromium.launch({
