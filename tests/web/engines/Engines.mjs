@@ -43,7 +43,9 @@ export function scratchEnv() {
     fs.mkdirSync(env[name], {recursive: true, mode: 0o700});
   }
   delete env.DBUS_SESSION_BUS_ADDRESS;
-  return {env, remove: () => fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100})};
+  const remove = () =>
+    fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+  return {env, remove};
 }
 
 // Launches `engine` with the environment `env` (default: a scratch home of its own) and

@@ -55,6 +55,9 @@ export async function startSound() {
   const speechd = program('speech-dispatcher');
   const parec = program('parec');
   const pactl = program('pactl');
+  // What measures the sound, wanted before anything starts.
+  program('sox');
+  program('soxi');
   if (!fs.existsSync('/usr/lib/speech-dispatcher-modules/sd_espeak-ng')) {
     throw new Error('speech-dispatcher-espeak-ng is missing (scripts/install-deps test installs it)');
   }
@@ -96,7 +99,8 @@ export async function startSound() {
     children.push(daemon(pulseaudio, ['-n', '--daemonize=no', '--exit-idle-time=-1',
       '--use-pid-file=no', '--log-target=stderr', '--disable-shm=yes',
       '-L', `module-native-protocol-unix socket=${pulseSocket} auth-anonymous=1`,
-      '-L', 'module-null-sink sink_name=lintuvo rate=16000 channels=1'], env, path.join(folder, 'log', 'pulseaudio.log')));
+      '-L', 'module-null-sink sink_name=lintuvo rate=16000 channels=1'],
+    env, path.join(folder, 'log', 'pulseaudio.log')));
     await until(() => {
       try {
         return execFileSync(pactl, ['list', 'short', 'sinks'], {env, encoding: 'utf8', stdio: 'pipe'})
@@ -123,7 +127,8 @@ export async function startSound() {
     const out = fs.openSync(file, 'w');
     capture = spawn(program('setpriv'), ['--pdeathsig', 'KILL', '--', parec,
       '-d', 'lintuvo.monitor', '--raw', '--format=s16le', `--rate=${kFormat.rate}`,
-      `--channels=${kFormat.channels}`, '--latency-msec=50'], {env, stdio: ['ignore', out, 'inherit']});
+      `--channels=${kFormat.channels}`, '--latency-msec=50'],
+    {env, stdio: ['ignore', out, 'inherit']});
     fs.closeSync(out);
     capture.exited = new Promise((done) => capture.on('exit', done));
     // Recording once the first samples are written (a null sink's monitor sends silence too).
