@@ -41,6 +41,9 @@ try {
   console.error(e.stack || String(e));
   process.exitCode = 1;
 } finally {
-  await engine?.close().catch((e) => console.error(String(e)));
+  await engine?.close().catch((e) => {
+    console.error(String(e));
+    process.exitCode = 1;
+  });
   await server.close();
 }

@@ -32,8 +32,38 @@ function executable(names) {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// The processes whose command line names `folder`: daemons a browser started there.
+export function processesIn(folder) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
+    try {
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      if (command.includes(folder)) found.push({pid: Number(pid), command});
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+  return found;
+}
+
+// Ends what is still running in `folder` and fails: a test leaves nothing behind.
+export function endLeftovers(folder) {
+  const left = processesIn(folder);
+  for (const {pid} of left) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+  if (left.length > 0) {
+    throw new Error('FAILED: left running: ' + left.map((p) => p.command).join('; '));
+  }
+}
+
 // A scratch HOME and XDG folders, so that an engine writes nothing of the user's; remove()
-// deletes them.
+// deletes them. Firefox asks speech-dispatcher for voices at its start, which would spawn a
+// daemon that outlives it: the user's configuration there forbids spawning one.
 export function scratchEnv() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-home-'));
   const env = {...process.env, HOME: folder};
@@ -43,8 +73,16 @@ export function scratchEnv() {
     fs.mkdirSync(env[name], {recursive: true, mode: 0o700});
   }
   delete env.DBUS_SESSION_BUS_ADDRESS;
-  const remove = () =>
-    fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+  fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'speech-dispatcher'));
+  fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'speech-dispatcher', 'speechd.conf'),
+    'DisableAutoSpawn\n');
+  const remove = () => {
+    try {
+      endLeftovers(folder);
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+    }
+  };
   return {env, remove};
 }
 

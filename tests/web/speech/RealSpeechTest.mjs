@@ -111,7 +111,13 @@ try {
   console.error(e.stack || String(e));
   process.exitCode = 1;
 } finally {
-  await engine?.close().catch((e) => console.error(String(e)));
+  await engine?.close().catch((e) => {
+    console.error(String(e));
+    process.exitCode = 1;
+  });
   await server?.close();
-  await sound.close();
+  await sound.close().catch((e) => {
+    console.error(String(e));
+    process.exitCode = 1;
+  });
 }

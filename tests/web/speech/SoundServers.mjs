@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {spawn, execFileSync} from 'node:child_process';
+import {endLeftovers} from '../engines/Engines.mjs';
 
 // Each program the test needs, or the reason it cannot run: nothing is skipped silently.
 function program(name) {
@@ -93,7 +94,11 @@ export async function startSound() {
   const close = async () => {
     await stop(capture);
     for (const child of children.reverse()) await stop(child);
-    fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+    try {
+      endLeftovers(folder); // the espeak-ng module, or a daemon a client spawned
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+    }
   };
   try {
     children.push(daemon(pulseaudio, ['-n', '--daemonize=no', '--exit-idle-time=-1',
