@@ -1,7 +1,8 @@
 // The voice module's speech on the browser's speechSynthesis, carried inside the module file
 // (platform/library/web/Library.js). Texts come as code page 950 bytes; a number's reading has
 // its digits written as Chinese numerals, as the Windows module does, and is said by a Chinese
-// voice: Taiwan first, then Hong Kong, then any other; never another language's voice.
+// voice: Mandarin of Taiwan first, then any other Mandarin, then Cantonese where the device has
+// no Mandarin voice; never another language's voice.
 //
 // Speaking cancels what is being said, then speaks; both return at once. A text that cannot be
 // said yet waits, the last one only: until the browser lists its voices (some list them late,
@@ -42,26 +43,53 @@ export function spokenText(text) {
   return spoken;
 }
 
-// 0 for Chinese of Taiwan, 1 of Hong Kong, 2 any other Chinese, -1 another language. Tags come
-// as "zh-TW", "zh_TW", "cmn-Hant-TW", "yue-HK" and so on.
+// The Chinese languages a voice may speak, as a tag's language and extended language subtags
+// name them ("zh-yue" is Cantonese, "zh-guoyu" Mandarin); a bare "zh" is Mandarin, as the
+// devices that speak it mean it. Other Chinese languages (Min Nan, Hakka, Wu...) do not read
+// Mandarin, the language the program teaches.
+const kMandarin = ['cmn', 'guoyu'];
+const kCantonese = ['yue'];
+// Regions whose "zh" voices speak Cantonese: Hong Kong and Macao.
+const kCantoneseRegions = ['hk', 'mo'];
+
+// 0 for Mandarin of Taiwan, 1 any other Mandarin, 2 Cantonese, -1 another language. Tags come
+// as "zh-TW", "zh_TW", "cmn-Hant-TW", "yue-HK", "ZH-hk" and so on.
 export function voiceRank(lang) {
   const parts = String(lang || '').replace(/_/g, '-').toLowerCase().split('-');
-  if (!['zh', 'cmn', 'yue'].includes(parts[0])) return -1;
-  const rest = parts.slice(1);
-  if (rest.includes('tw')) return 0;
-  if (rest.includes('hk')) return 1;
-  return 2;
+  let language = parts[0];
+  let rest = parts.slice(1);
+  if (language === 'zh' && rest.length > 0 && /^([a-z]{3}|[a-z]{5,8})$/.test(rest[0])) {
+    language = rest[0]; // an extended language: zh-cmn, zh-yue, zh-min-nan
+    rest = rest.slice(1);
+  }
+  const region = rest.find((part) => /^([a-z]{2}|[0-9]{3})$/.test(part));
+  if (language === 'zh') language = kCantoneseRegions.includes(region) ? 'yue' : 'cmn';
+  if (kMandarin.includes(language)) return region === 'tw' ? 0 : 1;
+  if (kCantonese.includes(language)) return 2;
+  return -1;
 }
 
-// The first voice of the best rank; null when no voice speaks Chinese.
+// How well a voice fits, best lowest: its rank, then the browser's default voice before the
+// others, then a voice of the device before one of a server.
+function voiceOrder(voice) {
+  return [voiceRank(voice.lang), voice.default ? 0 : 1, voice.localService ? 0 : 1];
+}
+
+// Whether order a comes before order b: the first place where they differ decides.
+function before(a, b) {
+  const i = a.findIndex((value, j) => value !== b[j]);
+  return i >= 0 && a[i] < b[i];
+}
+
+// The best voice, the first listed of equals; null when none speaks Mandarin or Cantonese.
 export function chooseVoice(voices) {
   let best = null;
-  let bestRank = 3;
+  let bestOrder = null;
   for (const voice of voices) {
-    const rank = voiceRank(voice.lang);
-    if (rank >= 0 && rank < bestRank) {
+    const order = voiceOrder(voice);
+    if (order[0] >= 0 && (bestOrder === null || before(order, bestOrder))) {
       best = voice;
-      bestRank = rank;
+      bestOrder = order;
     }
   }
   return best;

@@ -35,7 +35,7 @@ const kHundred = '\xA6\xCA';
 const kWelcome = '\xC5\x77\xAA\xEF\xA8\xCF\xA5\xCE\xA1\x79Vorkasi\xA1\x7A\xB4\xA3\xA8\xD1\xAA\xBA' +
   '\xA1\x79Seframi\xA1\x7A\xBC\xC6\xA6\x72\xB1\xD0\xBE\xC7';
 
-// A fake speechSynthesis: voices [lang, name] listed at once, or only when the page calls
+// A fake speechSynthesis: voices [lang, name, flags] listed at once, or only when the page calls
 // deliverVoices() (late); every call is recorded through the binding recordSpeech. The page's
 // user activation is faked too, as the first pointerdown sets it: the driver's own calls into
 // the page count as gestures to Chromium.
@@ -52,7 +52,9 @@ function fakeSpeech({voices, late, refuses}) {
       {get hasBeenActive() { return activated; }, get isActive() { return activated; }},
     configurable: true,
   });
-  const all = voices.map(([lang, name]) => ({lang, name, voiceURI: name, localService: true, default: false}));
+  // Voices are local and not the default unless their flags say so: 'd' default, 'r' remote.
+  const all = voices.map(([lang, name, flags = '']) =>
+    ({lang, name, voiceURI: name, localService: !flags.includes('r'), default: flags.includes('d')}));
   let listed = late ? [] : all;
   const synth = new EventTarget();
   synth.getVoices = () => listed.slice();
@@ -247,11 +249,14 @@ test('a module whose entries fail: the failure reaches the caller, the next call
 });
 
 
-test('the stand-in module chooses a Chinese voice, Taiwan first, and never another language', async (t) => {
+test('the stand-in module chooses Mandarin, Taiwan\'s first, Cantonese only without it, never another language', async (t) => {
   const rows = [
     {voices: [['en-US', 'English'], ['zh-CN', 'Mainland'], ['zh-TW', 'Taiwan']], voice: 'Taiwan'},
     {voices: [['en-US', 'English'], ['zh-CN', 'Mainland']], voice: 'Mainland'},
-    {voices: [['en-US', 'English'], ['zh-CN', 'Mainland'], ['zh-HK', 'Hong Kong']], voice: 'Hong Kong'},
+    {voices: [['en-US', 'English'], ['zh-HK', 'Hong Kong'], ['zh-CN', 'Mainland']], voice: 'Mainland'},
+    {voices: [['en', 'English', 'd'], ['yue', 'Cantonese'], ['cmn', 'Mandarin']], voice: 'Mandarin'},
+    {voices: [['en-US', 'English'], ['zh-HK', 'Hong Kong']], voice: 'Hong Kong'},
+    {voices: [['zh-CN', 'Remote', 'r'], ['zh-SG', 'Local'], ['zh-CN', 'Default', 'dr']], voice: 'Default'},
     {voices: [['zh_TW', 'Underscore'], ['cmn-Hant-TW', 'Mandarin']], voice: 'Underscore'},
     {voices: [['en-US', 'English']], voice: null},
     {voices: [['en-US', 'English'], ['zu-ZA', 'Zulu'], ['zh', 'Bare']], voice: 'Bare'},
