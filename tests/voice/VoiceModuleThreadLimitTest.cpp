@@ -58,9 +58,9 @@ TEST(VoiceModuleThreadLimitTest, AtTheLimitOfThreadsTheModuleStaysSilentAndThePr
     // espeak-ng's; then room for both, and for a sound output's.
     for (int limit = 1; limit <= 4; ++limit) {
         SCOPED_TRACE("limit " + std::to_string(limit));
-        const TRun run = RunCommand(InNamespace("exec prlimit --nproc=" + std::to_string(limit) + " " +
-                                         program.string() + " " + module.string()) +
-                             " 2>&1");
+        const TRun run = RunCommand(InNamespace("exec prlimit --nproc=" + std::to_string(limit) +
+                                                " " + program.string() + " " + module.string()) +
+                                    " 2>&1");
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
         EXPECT_NE(run.output.find("alive"), std::string::npos) << run.output;
     }

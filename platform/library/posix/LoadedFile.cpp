@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <dlfcn.h>
 #include <link.h>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -125,7 +125,7 @@ TEST_F(LibraryProbeTest, ItCallsTheEntriesAsTheProgramFirstDoes) {
     ASSERT_GE(probe.size(), 4u);
     const std::vector<std::string> calls(probe.end() - 4, probe.end());
     EXPECT_EQ(calls, (std::vector<std::string>{"GOIME_stopSpeech", "GOIME_speechText 00",
-                                                "GOIME_stopSpeech", "unload"}));
+                                               "GOIME_stopSpeech", "unload"}));
     // A module with one entry has nothing called, as the program would not call it.
     const fs::path one = Copy(LINTUVO_ONE_ENTRY_VOICE_MODULE, "one-entry");
     EXPECT_TRUE(LibraryLoadsInProbe(one.string(), kEntries));

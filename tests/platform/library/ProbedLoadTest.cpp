@@ -1,6 +1,7 @@
 // What the program loads after a probe is the probed file: a file renamed into the probed one's
-// place loads nothing, whenever the renaming comes; and an unload that waits for the loader's lock (a thread of the module's
-// own stuck inside dlopen) is given up after its bound, the library left loaded.
+// place loads nothing, whenever the renaming comes; and an unload that waits for the loader's lock
+// (a thread of the module's own stuck inside dlopen) is given up after its bound, the library left
+// loaded.
 #include "platform/library/Library.h"
 #include "platform/library/posix/BoundedUnload.h"
 
