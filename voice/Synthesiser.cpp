@@ -13,7 +13,9 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -75,6 +77,18 @@ struct TEspeak {
 
 TEspeak espeak;
 
+// Whether this process may start one more thread now. espeak-ng's set-up starts its queue thread
+// even in the synchronous mode, and asserts (ending the process) when that fails, as it does at
+// a nearly exhausted limit of threads; so the set-up waits until one has just started.
+bool ThreadCanStart() {
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool TSynthesiser::Open() {
@@ -87,6 +101,8 @@ bool TSynthesiser::Open() {
         unusable_ = true;
         return false;
     }
+    if (!espeak.SetUp() && !ThreadCanStart())
+        return false;
     // DONT_EXIT: without it espeak-ng ends the process when its data are missing.
     if (!espeak.SetUp() && espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMilliseconds, nullptr,
                                              espeakINITIALIZE_DONT_EXIT) != kSampleRate) {

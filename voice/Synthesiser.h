@@ -27,7 +27,8 @@ public:
 
     // Loads espeak-ng, sets it up once in the process and chooses its Mandarin voice: work of
     // the dynamic loader. True at once when open already; false when espeak-ng is missing or
-    // unusable (a missing library may turn up later, so a later Open tries again).
+    // unusable (a missing library, or room for espeak-ng's own thread at a process's limit of
+    // threads, may turn up later, so a later Open tries again).
     bool Open();
 
     // Synthesises a UTF-8 text, handing its samples to `sink`. False when the synthesis was

@@ -101,5 +101,11 @@ void ApplicationPeer::ShowError(const std::string& title, const std::string& mes
         std::optional<std::string> utf8 = Cp950ToUtf8(s);
         return utf8 ? QString::fromStdString(*utf8) : QString::fromLatin1(s.data(), s.size());
     };
+    // Closing on a signal, the program waits for no one to answer: the message goes to
+    // standard error.
+    if (closeSignals_ && closeSignals_->Received()) {
+        std::fprintf(stderr, "%s: %s\n", programName, text(message).toLocal8Bit().constData());
+        return;
+    }
     QMessageBox::critical(QApplication::activeWindow(), text(title), text(message));
 }

@@ -1,5 +1,7 @@
-// Every change the user makes, typed, pasted or composed, passes the validator: text that code
-// page 950 cannot hold, or longer than MaxLength bytes of it, is refused whole, never replaced.
+// Every change the user makes, typed, pasted, dropped or composed, passes the validator, as the
+// Win32 edit control takes it: text that code page 950 cannot hold is refused whole, never
+// replaced; of what is put in, only the first line is kept, and only as many characters as fit
+// in MaxLength bytes.
 #include "platform/forms/qt/EditPeer.h"
 
 #include "platform/forms/qt/Text.h"
@@ -7,25 +9,71 @@
 #include <QKeyEvent>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace {
 
 class Cp950Validator : public QValidator {
 public:
     Cp950Validator(TEdit& edit, QObject* parent) : QValidator(parent), edit_(edit) {}
 
-    State validate(QString& input, int&) const override {
+    // The text before the change that is being validated.
+    void SetPrevious(const QString& text) { previous_ = text; }
+
+    State validate(QString& input, int& position) const override {
         std::optional<std::string> cp950 = FromQt(input);
-        return cp950 && edit_.Fits(*cp950) ? Acceptable : Invalid;
+        if (cp950 && edit_.Fits(*cp950) && !input.contains(QLatin1Char('\n')) &&
+            !input.contains(QLatin1Char('\r')))
+            return Acceptable;
+        return FitInsertion(input, position) ? Acceptable : Invalid;
     }
 
 private:
+    // A change that put text in before the caret: the previous text with some of it replaced.
+    // Keeps what fits of the text put in; false when it is no such change or nothing of it
+    // could be held at all.
+    bool FitInsertion(QString& input, int& position) const {
+        const qsizetype after = input.size() - position;
+        if (position < 0 || after < 0 || after > previous_.size() ||
+            input.right(after) != previous_.right(after))
+            return false;
+        qsizetype before = 0;
+        const qsizetype beforeLimit = std::min<qsizetype>(position, previous_.size() - after);
+        while (before < beforeLimit && input[before] == previous_[before])
+            ++before;
+        QString inserted = input.mid(before, position - before);
+        // Only the first line: a one-line box holds no line break.
+        for (qsizetype i = 0; i < inserted.size(); ++i)
+            if (inserted[i] == QLatin1Char('\r') || inserted[i] == QLatin1Char('\n')) {
+                inserted.truncate(i);
+                break;
+            }
+        const QString head = input.left(before);
+        const QString tail = input.right(after);
+        if (!FromQt(inserted) || !FromQt(head + tail))
+            return false;
+        // The longest start of it that fits, a whole character at a time.
+        while (!inserted.isEmpty() && !edit_.Fits(*FromQt(head + inserted + tail)))
+            inserted.chop(inserted.size() >= 2 && inserted.back().isLowSurrogate() ? 2 : 1);
+        const QString fitted = head + inserted + tail;
+        if (!edit_.Fits(*FromQt(fitted)))
+            return false;
+        input = fitted;
+        position = static_cast<int>(before + inserted.size());
+        return true;
+    }
+
     TEdit& edit_;
+    QString previous_;
 };
 
 class EditWidget : public QLineEdit {
 public:
     EditWidget(TEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
-        setValidator(new Cp950Validator(edit, this));
+        auto* validator = new Cp950Validator(edit, this);
+        setValidator(validator);
+        // Every change of the text, the user's and the program's, is the next one's previous.
+        connect(this, &QLineEdit::textChanged, validator, &Cp950Validator::SetPrevious);
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (std::optional<std::string> cp950 = FromQt(text))
                 edit_.TextChanged(*cp950);

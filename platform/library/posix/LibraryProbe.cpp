@@ -169,11 +169,14 @@ void SetLibraryProbeProgram(std::string_view file) {
 }
 
 bool LibraryPassesProbe(const std::string& path, std::initializer_list<const char*> entries,
-                        milliseconds limit) {
+                        const std::string& identity, milliseconds limit) {
     const std::string& program = ProbeProgram();
     if (program.empty() || path.empty())
         return false;
-    std::vector<std::string> texts = {program, path};
+    std::vector<std::string> texts = {program};
+    if (!identity.empty())
+        texts.insert(texts.end(), {"--file", identity});
+    texts.push_back(path);
     for (const char* entry : entries)
         texts.emplace_back(entry);
     std::vector<char*> arguments;

@@ -25,12 +25,14 @@ from driving import WELCOME, VoiceLog  # noqa: E402
 
 BUILD = STAND_IN = MODULE = FAULTING = LOOPING = MAKE_DAMAGED = CLOSER = None
 
-# Python's own fresh process: loads the file, looks up both entries, unloads it.
+# Python's own fresh process: loads the file, looks up both entries, calls them as the program
+# first does (stop, speak of an empty text, stop), unloads it.
 LOADS_IN_PYTHON = """
 import ctypes, _ctypes, os, sys
 m = ctypes.CDLL(sys.argv[1])
-for name in ("GOIME_stopSpeech", "GOIME_speechText"):
-    getattr(m, name, None)
+stop, speak = (getattr(m, name, None) for name in ("GOIME_stopSpeech", "GOIME_speechText"))
+if stop and speak:
+    stop(); speak(b""); stop()
 _ctypes.dlclose(m._handle)
 os._exit(0)
 """

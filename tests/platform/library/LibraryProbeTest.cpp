@@ -58,15 +58,18 @@ std::string SanitizerPreload() {
     return preload.empty() ? "" : "LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ";
 }
 
-// Whether another fresh process, Python's own, loads the file, looks up the entries and unloads
-// it with exit status 0 within a few seconds.
+// Whether another fresh process, Python's own, loads the file, looks up the entries, calls them
+// as the program first does (stop, speak of an empty text, stop) and unloads it with exit status
+// 0 within a few seconds.
 bool PythonLoadsIt(const fs::path& module) {
     const std::string command = "timeout -s KILL 10 env " + SanitizerPreload() +
                                 LINTUVO_PYTHON3
                                 " -c 'import ctypes, _ctypes, sys\n"
                                 "m = ctypes.CDLL(sys.argv[1])\n"
-                                "for name in (\"GOIME_stopSpeech\", \"GOIME_speechText\"):\n"
-                                "    getattr(m, name, None)\n"
+                                "stop = getattr(m, \"GOIME_stopSpeech\", None)\n"
+                                "speak = getattr(m, \"GOIME_speechText\", None)\n"
+                                "if stop and speak:\n"
+                                "    stop(); speak(b\"\"); stop()\n"
                                 "_ctypes.dlclose(m._handle)\n"
                                 "import os; os._exit(0)' '" +
                                 module.string() + "' 2>/dev/null";
@@ -115,6 +118,41 @@ TEST_F(LibraryProbeTest, ASoundModuleLoadsAfterItsProbeLoadedAndUnloadedIt) {
     EXPECT_TRUE(NoChildLeft());
 }
 
+TEST_F(LibraryProbeTest, ItCallsTheEntriesAsTheProgramFirstDoes) {
+    const fs::path module = Copy(LINTUVO_LOGGING_VOICE_MODULE, "calls");
+    EXPECT_TRUE(LibraryLoadsInProbe(module.string(), kEntries));
+    const std::vector<std::string> probe = Lines(module.parent_path() / "govcapi.probe.log");
+    ASSERT_GE(probe.size(), 4u);
+    const std::vector<std::string> calls(probe.end() - 4, probe.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"GOIME_stopSpeech", "GOIME_speechText 00",
+                                               "GOIME_stopSpeech", "unload"}));
+    // A module with one entry has nothing called, as the program would not call it.
+    const fs::path one = Copy(LINTUVO_ONE_ENTRY_VOICE_MODULE, "one-entry");
+    EXPECT_TRUE(LibraryLoadsInProbe(one.string(), kEntries));
+}
+
+TEST_F(LibraryProbeTest, AModuleWhoseFirstStopFaultsOrHangsIsRefusedWithinTheBound) {
+    const fs::path faulting = Copy(LINTUVO_STOP_FAULTS_VOICE_MODULE, "stop-faults");
+    EXPECT_FALSE(LibraryLoadsInProbe(faulting.string(), kEntries));
+    EXPECT_EQ(Lines(faulting.parent_path() / "govcapi.probe.log").back(), "GOIME_stopSpeech");
+
+    const fs::path hanging = Copy(LINTUVO_STOP_HANGS_VOICE_MODULE, "stop-hangs");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LibraryPassesProbe(hanging.string(), kEntries, {}, 200ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms + 5s);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(LibraryProbeTest, TheStandInModulePassesItsCalls) {
+    // Its speaker thread starts and stops; an empty text brings in no synthesiser or sound.
+    int number = 0;
+    for (const char* module : {LINTUVO_VOICE_MODULE, LINTUVO_PACED_VOICE_MODULE}) {
+        SCOPED_TRACE(module);
+        const fs::path copy = Copy(module, "stand-in-" + std::to_string(++number));
+        EXPECT_TRUE(LibraryLoadsInProbe(copy.string(), kEntries));
+    }
+}
+
 TEST_F(LibraryProbeTest, ItsVerdictOnEveryDamagedCopyIsWhatAFreshProcessMeets) {
     for (const char* module : {LINTUVO_PACED_VOICE_MODULE, LINTUVO_LOGGING_VOICE_MODULE}) {
         int refused = 0;
@@ -146,7 +184,7 @@ TEST_F(LibraryProbeTest, AModuleWhoseLoadFaultsOrLoopsIsRefusedWithinTheBound) {
 
     const fs::path looping = Copy(LINTUVO_LOOPING_LOAD_VOICE_MODULE, "looping");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(LibraryPassesProbe(looping.string(), kEntries, 200ms));
+    EXPECT_FALSE(LibraryPassesProbe(looping.string(), kEntries, {}, 200ms));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 200ms);
     // The bound, then a kill and the reaping; not the seconds of a wait for ever.

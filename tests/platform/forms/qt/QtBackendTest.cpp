@@ -8,6 +8,7 @@
 #include "platform/forms/Timer.h"
 #include "platform/forms/qt/Fonts.h"
 #include "platform/forms/qt/FormPeer.h"
+#include "platform/forms/qt/Text.h"
 #include "platform/forms/qt/WidgetPeer.h"
 
 #include <QApplication>
@@ -247,10 +248,57 @@ TEST_F(QtBackendTest, EditHoldsAtMostMaxLengthBytesOfCodePage950) {
     QGuiApplication::clipboard()->setText(QStringLiteral("9876"));
     box->paste();
     EXPECT_EQ(edit->Text(), "987");
-    edit->SetText("");
-    QGuiApplication::clipboard()->setText(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87")); // 4 bytes
+}
+
+// As the Win32 edit control takes a paste: what fits of the byte limit, of the first line only.
+TEST_F(QtBackendTest, APasteKeepsWhatFitsOfItsFirstLine) {
+    auto* edit = Add<TEdit>(0, 0, 80, 27);
+    edit->SetMaxLength(3);
+    auto* box = static_cast<QLineEdit*>(WidgetOf(*edit));
+    const struct {
+        const char* before; // UTF-8, the caret at its end unless `caret` says otherwise
+        int caret;
+        const char* pasted;
+        const char* after;
+    } rows[] = {
+        {"", -1,
+         "1\xE6\x95\xB8"
+         "2",
+         "1\xE6\x95\xB8"}, // "1數2": 數 is two bytes
+        {"", -1, "12\xE6\x95\xB8", "12"},
+        {"", -1, "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD"}, // 中文: 中 fits, 文 does not
+        {"", -1, "9876", "987"},
+        {"", -1, "12\n3", "12"},
+        {"", -1, "7\r\n8", "7"},
+        {"", -1, "\n45", ""},
+        {"1", -1, "23\n4", "123"},
+        {"1", -1,
+         "\xE6\x95\xB8"
+         "9",
+         "1\xE6\x95\xB8"},
+        {"12", 1, "\xE6\x95\xB8", "12"}, // no room for two bytes between them
+        {"12", 1, "34", "132"},          // one fits, before the 2
+        {"", -1,
+         "\xED\x95\x9C"
+         "1",
+         ""}, // 한: no code page 950 form, refused
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pasted);
+        edit->SetText(*FromQt(QString::fromUtf8(row.before)));
+        box->setCursorPosition(row.caret >= 0 ? row.caret : static_cast<int>(box->text().size()));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(row.pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), QString::fromUtf8(row.after));
+        EXPECT_EQ(edit->Text(), *FromQt(QString::fromUtf8(row.after)));
+    }
+    // Replacing a selection: the selection goes, and what fits of the paste takes its place.
+    edit->SetText("123");
+    box->setSelection(1, 2);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\xE6\x95\xB8"
+                                                            "4"));
     box->paste();
-    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(box->text(), QString::fromUtf8("1\xE6\x95\xB8"));
 }
 
 TEST_F(QtBackendTest, TypedCharactersPassThroughOnKeyPressFirst) {
