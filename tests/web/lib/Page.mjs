@@ -75,13 +75,14 @@ export function serve(folders) {
 }
 
 // Debian's chromium, headless, in a fresh profile (Playwright makes one per launch and adds
-// --no-sandbox itself when running as root).
-export async function launch(extraArgs = []) {
+// --no-sandbox itself when running as root); `env` replaces the browser's environment.
+export async function launch(extraArgs = [], env = undefined) {
   const executablePath = process.env.CHROMIUM ||
     execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   return chromium.launch({
     executablePath,
     headless: true,
+    env,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...extraArgs],
   });
