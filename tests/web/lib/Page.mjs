@@ -28,8 +28,9 @@ const kTypes = {
 
 // Serves `folders` ({'/': dir, '/fixtures/': dir}) on 127.0.0.1; resolves to {url, close,
 // requests, posts}: every path asked for, and the bodies posted to /test-report (a page's
-// beacons, which outlive the page).
-export function serve(folders) {
+// beacons, which outlive the page). `headers` go with every file; `routes` ({path: (request,
+// response) => ...}) answer those paths themselves, as a broken server would.
+export function serve(folders, {headers = {}, routes = {}} = {}) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
   const requests = [];
   const posts = [];
@@ -45,6 +46,10 @@ export function serve(folders) {
       });
       return;
     }
+    if (Object.hasOwn(routes, url.pathname)) {
+      routes[url.pathname](request, response);
+      return;
+    }
     const prefix = prefixes.find((p) => url.pathname.startsWith(p));
     const root = prefix && path.resolve(folders[prefix]);
     let file = root && path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)));
@@ -56,6 +61,7 @@ export function serve(folders) {
     response.writeHead(200, {
       'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      ...headers,
     });
     fs.createReadStream(file).pipe(response);
   });
@@ -119,8 +125,8 @@ export function equal(actual, expected, what) {
 }
 
 // Runs a test's body with a browser and a server, closing both however it ends.
-export async function run(body, folders) {
-  const server = await serve(folders || {'/': kSite});
+export async function run(body, folders, serverOptions) {
+  const server = await serve(folders || {'/': kSite}, serverOptions);
   const browser = await launch();
   try {
     await body({server, browser});
