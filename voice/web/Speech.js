@@ -1,7 +1,7 @@
 // The voice module's speech on the browser's speechSynthesis: the JavaScript beside the module
-// file, which its imports name (platform/library/web/Library.js). Texts come as code page 950 bytes; a number's reading has
-// its digits written as Chinese numerals, as the Windows module does, and is said by a Chinese
-// voice: Taiwan first, then Hong Kong, then any other; never another language's voice.
+// file, which its imports name (platform/library/web/Library.js). Texts come as code page 950
+// bytes; a number's reading has its digits written as Chinese numerals, as the Windows module
+// does, and is said by a Chinese voice: Taiwan first, then Hong Kong, then any other; never another language's voice.
 //
 // Speaking cancels what is being said, then speaks; both return at once. A text that cannot be
 // said yet waits, the last one only: until the browser lists its voices (some list them late,

@@ -164,9 +164,12 @@ mergeInto(LibraryManager.library, {
         var instance = new WebAssembly.Instance(compiled.module, imports);
         library.exports = instance.exports;
         library.memory = instance.exports['memory'];
-        if (!(library.memory instanceof WebAssembly.Memory)) throw new Error('has no memory of its own');
+        if (!(library.memory instanceof WebAssembly.Memory)) {
+          throw new Error('has no memory of its own');
+        }
         // A reactor's constructors, as a library's run when it is loaded.
-        if (typeof instance.exports['_initialize'] === 'function') instance.exports['_initialize']();
+        var initialize = instance.exports['_initialize'];
+        if (typeof initialize === 'function') initialize();
       } catch (e) {
         WebLibraries.unload(library);
         throw e;
@@ -199,7 +202,8 @@ mergeInto(LibraryManager.library, {
         scratch = library.scratch = {base: library.memory.grow(pages) * 65536, size: pages * 65536};
         offset = 0;
       }
-      new Uint8Array(library.memory.buffer).set(HEAPU8.subarray(address, end + 1), scratch.base + offset);
+      var memory = new Uint8Array(library.memory.buffer);
+      memory.set(HEAPU8.subarray(address, end + 1), scratch.base + offset);
       return {address: scratch.base + offset, next: offset + size};
     },
 
@@ -232,7 +236,9 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       // No such file: the search goes on in silence. A file that is there but no library, or
       // one that failed while it was being set up, is said.
-      if (!(e instanceof FS.ErrnoError)) WebLibraries.warn('library ' + path + ' not loaded: ' + (e && e.message || e));
+      if (!(e instanceof FS.ErrnoError)) {
+        WebLibraries.warn('library ' + path + ' not loaded: ' + (e && e.message || e));
+      }
       return 0;
     }
   },
