@@ -5,11 +5,10 @@
 // machine's own faces, the site's WOFF2 faces (a browser that sees no Chinese or Liberation face
 // of the machine), and those at a CPU four times slower (a low-end phone).
 // Usage: node StartBench.mjs [ROUNDS]   (NODE_PATH, LINTUVO_SITE, LINTUVO_WEB_FIXTURES as for the tests)
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, kSite, kFixtures} from '../../tests/web/lib/Page.mjs';
+import {serve, launch, kSite, kFixtures, fontconfigWithoutFaces}
+  from '../../tests/web/lib/Page.mjs';
 
 const rounds = Number(process.argv[2] || 20);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -45,20 +44,6 @@ async function measure(browser, url, cpuRate) {
   const ms = await page.evaluate(() => globalThis.lintuvoPainted);
   await context.close();
   return ms;
-}
-
-// A fontconfig that shows the browser only DejaVu: every face of the window comes from the site.
-function fontconfigWithoutFaces() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-fonts-'));
-  const file = path.join(folder, 'fonts.conf');
-  fs.writeFileSync(file, `<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>${folder}/cache</cachedir>
-</fontconfig>
-`);
-  return {file, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];

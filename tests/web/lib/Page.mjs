@@ -2,6 +2,7 @@
 // headless chromium in a fresh profile, and the program's page opened and waited for.
 import http from 'node:http';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
@@ -92,6 +93,21 @@ export async function launch(extraArgs = [], env = undefined) {
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...extraArgs],
   });
+}
+
+// A fontconfig that shows the browser only DejaVu, so that every face of the window comes from
+// the site: {file, remove()}; launch the browser with FONTCONFIG_FILE=file.
+export function fontconfigWithoutFaces() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-fonts-'));
+  const file = path.join(folder, 'fonts.conf');
+  fs.writeFileSync(file, `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>${folder}/cache</cachedir>
+</fontconfig>
+`);
+  return {file, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
 // Opens the program's page and waits until its window shows. `files` replaces drive C or
