@@ -4,6 +4,16 @@ set(LINTUVO_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE INTERNAL "The web site fol
 file(MAKE_DIRECTORY ${LINTUVO_SITE_DIR})
 add_custom_target(lintuvo_site ALL)
 
+# The runtime's methods that the project's JavaScript libraries call (Dom.js: the string and stack
+# ones; Library.js: addFunction and removeFunction), through the documented setting: Emscripten
+# 3.1.6 has them all built in, later releases only those asked for. Both layers link this, so a
+# program gets the setting once; one that needs more names them in its property
+# LINTUVO_RUNTIME_METHODS.
+add_library(lintuvo_web_runtime INTERFACE)
+set(more_methods $<TARGET_PROPERTY:LINTUVO_RUNTIME_METHODS>)
+target_link_options(lintuvo_web_runtime INTERFACE
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF8ToString,lengthBytesUTF8,stringToUTF8,stackSave,stackRestore,addFunction,removeFunction$<$<BOOL:${more_methods}>:,$<JOIN:${more_methods},,>>")
+
 # lintuvo_site_files(<folder in the site, . for its top> <file>...)
 # Copies the files into the site; each is copied again when it changes.
 function(lintuvo_site_files folder)

@@ -1,6 +1,14 @@
-// The page around the program: the module's settings, and the window's box scaled as a whole to
-// the browser's window, aspect kept, centred, in landscape and portrait alike.
+// The page around the program: the module's settings, the library files of its drive C, and
+// the window's box scaled as a whole to the browser's window, aspect kept, centred, in landscape
+// and portrait alike.
 'use strict';
+
+// The files the library loader puts into the file system before the program starts (file
+// system path: URL; index.html preloads them): the stand-in voice module. A page that set its
+// own list first keeps it.
+if (globalThis.lintuvoLibraryFiles === undefined) {
+  globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': 'drive_c/going32/govcapi.dll'};
+}
 
 var Module = {
   print: function(text) { console.log(text); },

@@ -1,5 +1,5 @@
 // Run-time loading of shared libraries under the Windows functions' names: kernel32's own on
-// Windows, WebAssembly side modules in the browser, a small shim over dlopen elsewhere. Declared
+// Windows, WebAssembly modules in the browser, a small shim over dlopen elsewhere. Declared
 // without <windows.h> for portable callers.
 #pragma once
 
@@ -41,8 +41,8 @@ using BOOL = int;
 // checked before the loader sees it. Failures give null or FALSE, as on Windows.
 //
 // In the browser drive C is the folder /c of Emscripten's file system (web/DriveC.h), a bare
-// name loads nothing (there are no system folders), and a library is a WebAssembly side module
-// that the site put into the file system before the start (web/Library.js).
+// name loads nothing (there are no system folders), and a library is a WebAssembly module with
+// its own memory that the site put into the file system before the start (web/Library.js).
 HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);

@@ -1,11 +1,10 @@
 // Code page 950 through the project's own table, where the C library cannot write the code page
 // (the web's musl only reads it). The table is generated from Python's cp950 codec at build time;
-// the reverse direction is built from it on first use.
+// the reverse direction is built from it on first use, in one pass.
 #include "Cp950.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -31,21 +30,21 @@ unsigned char TrailOfSlot(int slot) {
     return static_cast<unsigned char>(slot < 0x7F - 0x40 ? 0x40 + slot : 0xA1 + slot - 0x3F);
 }
 
-// (character, code) pairs sorted by character, one code for each.
-const std::vector<std::pair<std::uint16_t, std::uint16_t>>& Codes() {
+// The code of each character of the basic plane, 0 for none; the lowest code where several read
+// as it. Indexed directly, so that it is made in one pass over the table, without sorting.
+const std::vector<std::uint16_t>& Codes() {
     static const auto codes = [] {
-        std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs;
+        std::vector<std::uint16_t> codeOf(0x10000, 0);
         for (int i = 0; i < static_cast<int>(sizeof kCharacters / sizeof kCharacters[0]); ++i) {
-            if (kCharacters[i] == 0)
+            if (kCharacters[i] == 0 || codeOf[kCharacters[i]] != 0)
                 continue;
             int lead = 0x81 + i / kTrailSlots;
             auto code = static_cast<std::uint16_t>(lead << 8 | TrailOfSlot(i % kTrailSlots));
             if (std::find(std::begin(kDuplicates), std::end(kDuplicates), code) ==
                 std::end(kDuplicates))
-                pairs.emplace_back(kCharacters[i], code);
+                codeOf[kCharacters[i]] = code;
         }
-        std::sort(pairs.begin(), pairs.end());
-        return pairs;
+        return codeOf;
     }();
     return codes;
 }
@@ -119,13 +118,11 @@ std::optional<std::string> Utf8ToCp950(std::string_view utf8) {
             out += static_cast<char>(*c);
             continue;
         }
-        auto found =
-            std::lower_bound(codes.begin(), codes.end(), *c,
-                             [](const auto& pair, std::uint32_t v) { return pair.first < v; });
-        if (found == codes.end() || found->first != *c)
+        const std::uint16_t code = *c < codes.size() ? codes[*c] : 0;
+        if (code == 0)
             return std::nullopt;
-        out += static_cast<char>(found->second >> 8);
-        out += static_cast<char>(found->second & 0xFF);
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
     }
     return out;
 }

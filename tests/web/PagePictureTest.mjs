@@ -26,7 +26,8 @@ async function compare(page, qtPng, webPng, scale) {
   return page.evaluate(async ({qt, web, scale, glyphEdge, boxes, frame, areas}) => {
     async function pixels(base64, s) {
       // The reference carries gamma and chromaticity chunks: its bytes are taken as they are.
-      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      // Decoded here: the site's policy lets the page fetch nothing but its own files.
+      const blob = new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], {type: 'image/png'});
       const image = await createImageBitmap(blob, {colorSpaceConversion: 'none'});
       const canvas = new OffscreenCanvas(792 * s, 550 * s);
       const context = canvas.getContext('2d');
@@ -106,7 +107,8 @@ async function compare(page, qtPng, webPng, scale) {
 async function edgePixels(page, png) {
   return page.evaluate(async ([a, b]) => {
     async function pixels(base64) {
-      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      // Decoded here: the site's policy lets the page fetch nothing but its own files.
+      const blob = new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], {type: 'image/png'});
       const image = await createImageBitmap(blob, {colorSpaceConversion: 'none'});
       const canvas = new OffscreenCanvas(image.width, image.height);
       const context = canvas.getContext('2d');

@@ -1,13 +1,14 @@
-// The voice module's speech on the browser's speechSynthesis, carried inside the module file
-// (platform/library/web/Library.js). Texts come as code page 950 bytes; a number's reading has
-// its digits written as Chinese numerals, as the Windows module does, and is said by a Chinese
-// voice: Mandarin of Taiwan first, then any other Mandarin, then Cantonese where the device has
-// no Mandarin voice; never another language's voice.
+// The voice module's speech on the browser's speechSynthesis: the JavaScript beside the module
+// file, which its imports name (platform/library/web/Library.js). Texts come as code page 950
+// bytes; a number's reading has its digits written as Chinese numerals, as the Windows module
+// does, and is said by a Chinese voice: Mandarin of Taiwan first, then any other Mandarin, then
+// Cantonese where the device has no Mandarin voice; never another language's voice.
 //
 // Speaking cancels what is being said, then speaks; both return at once. A text that cannot be
 // said yet waits, the last one only: until the browser lists its voices (some list them late,
 // with "voiceschanged"), or until the page's first user gesture where the browser speaks only
-// after one. Stopping drops what waits.
+// after one. Stopping drops what waits. Whatever the browser's speech throws, the module stays
+// silent and says so on the console, once for each kind of failure; nothing leaves its entries.
 
 const kTen = '十';
 const kHundred = '百';
@@ -96,8 +97,22 @@ export function chooseVoice(voices) {
 }
 
 export default function speech(host) {
-  const synth = globalThis.speechSynthesis;
-  const decoder = new TextDecoder('big5', {fatal: true});
+  // What failed already, so that a browser failing at every call says it once.
+  const failed = new Set();
+  function quietly(what, action) {
+    try {
+      return action();
+    } catch (e) {
+      if (!failed.has(what)) {
+        failed.add(what);
+        console.warn(`Lintuvo: speech ${what} failed, silent: ${e}`);
+      }
+      return undefined;
+    }
+  }
+
+  const synth = quietly('lookup', () => globalThis.speechSynthesis) || null;
+  const decoder = quietly('decoder', () => new TextDecoder('big5', {fatal: true})) || null;
   // The text waiting for the voices or for a gesture, or null.
   let waiting = null;
 
@@ -118,7 +133,7 @@ export default function speech(host) {
   }
 
   function say(text) {
-    const voices = synth.getVoices();
+    const voices = quietly('getVoices', () => Array.from(synth.getVoices())) || [];
     if (voices.length === 0 || !activated()) {
       waiting = text;
       return;
@@ -126,44 +141,48 @@ export default function speech(host) {
     waiting = null;
     const voice = chooseVoice(voices);
     if (!voice) return;
-    const utterance = new SpeechSynthesisUtterance(text);
-    utterance.voice = voice;
-    utterance.lang = voice.lang;
-    utterance.addEventListener('error', (event) => {
-      // A browser that tells of no activation only when it refuses: the first gesture says it.
-      if (event.error === 'not-allowed' && waiting === null) waiting = text;
+    quietly('speak', () => {
+      const utterance = new SpeechSynthesisUtterance(text);
+      utterance.voice = voice;
+      utterance.lang = voice.lang;
+      utterance.addEventListener('error', (event) => {
+        // A browser that tells of no activation only when it refuses: the first gesture says it.
+        if (event.error === 'not-allowed' && waiting === null) waiting = text;
+      });
+      synth.speak(utterance);
     });
-    synth.speak(utterance);
   }
 
   function sayWaiting() {
-    if (waiting !== null) say(waiting);
+    if (waiting !== null) quietly('voiceschanged', () => say(waiting));
   }
 
   const gestures = ['pointerdown', 'keydown'];
   if (synth) {
-    synth.addEventListener('voiceschanged', sayWaiting);
+    quietly('addEventListener', () => synth.addEventListener('voiceschanged', sayWaiting));
     for (const type of gestures) addEventListener(type, sayWaiting, true);
   }
 
   function cancel() {
     waiting = null;
-    if (synth) synth.cancel();
+    if (synth) quietly('cancel', () => synth.cancel());
   }
 
   return {
     imports: {
       lintuvo_speech_speak(address) {
-        const text = spokenText(readText(address));
-        cancel();
-        if (synth && text !== '') say(text);
+        quietly('text', () => {
+          const text = spokenText(readText(address));
+          cancel();
+          if (synth && decoder && text !== '') say(text);
+        });
       },
       lintuvo_speech_cancel: cancel,
     },
     unload() {
       cancel();
       if (synth) {
-        synth.removeEventListener('voiceschanged', sayWaiting);
+        quietly('removeEventListener', () => synth.removeEventListener('voiceschanged', sayWaiting));
         for (const type of gestures) removeEventListener(type, sayWaiting, true);
       }
     },

@@ -8,27 +8,8 @@ mergeInto(LibraryManager.library, {
     dialog: null,
     errors: [],
     kinds: ['form', 'label', 'panel', 'static-text', 'edit'],
-    styled: false,
-    // Every control is placed absolutely in its parent, as a classic window is. Labels are
-    // drawn on the parent, under the windowed controls; an edit has the classic sunken edge.
-    css: [
-      '.lintuvo-form { position: relative; overflow: hidden; }',
-      '.lintuvo-form[hidden], .lintuvo-form [hidden] { display: none !important; }',
-      '.lintuvo-label, .lintuvo-panel, .lintuvo-static-text, .lintuvo-edit {',
-      '  position: absolute; box-sizing: border-box; margin: 0; padding: 0; border: 0;',
-      '  white-space: pre; overflow: hidden; line-height: normal; }',
-      '.lintuvo-label { z-index: 0; }',
-      '.lintuvo-panel, .lintuvo-static-text, .lintuvo-edit { z-index: 1; }',
-      '.lintuvo-label, .lintuvo-static-text, .lintuvo-panel { cursor: default;',
-      '  user-select: none; -webkit-user-select: none; }',
-      '.lintuvo-panel { display: flex; align-items: center; border-radius: 0; appearance: none;',
-      '  touch-action: manipulation; -webkit-tap-highlight-color: transparent; }',
-      '.lintuvo-panel:focus { outline: none; }',
-      '.lintuvo-panel:focus-visible { outline: 2px dotted currentColor; outline-offset: -8px; }',
-      '.lintuvo-edit { border: 1px solid; border-color: #a0a0a0 #ffffff #ffffff #a0a0a0;',
-      '  box-shadow: inset 1px 1px #696969, inset -1px -1px #e3e3e3; padding: 0 3px;',
-      '  outline: none; border-radius: 0; appearance: none; }',
-    ].join('\n'),
+    // The controls' rules are the page's own (lintuvo.css): no style is written into the page,
+    // which a strict Content-Security-Policy (style-src 'self') would refuse.
 
     // Runs f with a UTF-8 copy of s in the module's memory.
     withString: function(s, f) {
@@ -55,48 +36,19 @@ mergeInto(LibraryManager.library, {
 
     // A line as high as the font's ascent and descent, without the line gap that CSS shares out
     // above and below: text then starts at the top of its box, as the desktop draws a caption.
-    // Measured again once web fonts arrive, since the face may change then.
-    fitLineHeight: function(el) {
-      // Measured once a font: setting a canvas's font makes the browser match the whole family
-      // list against the system's fonts, which costs milliseconds each time.
-      var heights = LintuvoDom.lineHeights || (LintuvoDom.lineHeights = {});
-      var height = heights[el.lintuvoFont];
-      if (height === undefined) {
-        var canvas = LintuvoDom.measure || (LintuvoDom.measure =
-            document.createElement('canvas'));
-        var context = canvas.getContext('2d');
-        context.font = el.lintuvoFont;
-        var m = context.measureText('0');
-        height = heights[el.lintuvoFont] = m.fontBoundingBoxAscent === undefined ? null // left to 'normal'
-            : m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-      }
-      if (height !== null) el.style.lineHeight = height + 'px';
-    },
-
-    // A control's font is set a property at a time while the form is built: its line is fitted
-    // once the program's work is done, before the page paints, to the font it ends with.
-    fitLineHeightSoon: function(el) {
-      var pending = LintuvoDom.pendingFits;
-      if (!pending) {
-        pending = LintuvoDom.pendingFits = new Set();
-        queueMicrotask(function() {
-          LintuvoDom.pendingFits = null;
-          pending.forEach(LintuvoDom.fitLineHeight);
-        });
-      }
-      pending.add(el);
-    },
-
-    watchFonts: function() {
-      if (LintuvoDom.watchingFonts || !document.fonts) return;
-      LintuvoDom.watchingFonts = true;
-      document.fonts.addEventListener('loadingdone', function() {
-        LintuvoDom.lineHeights = {};
-        for (var id in LintuvoDom.elements) {
-          var el = LintuvoDom.elements[id];
-          if (el.lintuvoFont) LintuvoDom.fitLineHeight(el);
+    // The faces' ascent and descent per em come with the page (Module.lintuvoFaceMetrics, read
+    // from the faces when the site is built), keyed by the family of the site's own face in the
+    // element's list; each is rounded at the size, as browsers round a font's. Nothing is
+    // measured, so the page is laid out once, when it paints.
+    lineHeight: function(families, pixels) {
+      var metrics = Module['lintuvoFaceMetrics'] || {};
+      for (var family in metrics) {
+        if (families.indexOf('"' + family + '"') >= 0) {
+          var m = metrics[family];
+          return Math.round(m['ascent'] * pixels) + Math.round(m['descent'] * pixels);
         }
-      });
+      }
+      return null; // left to 'normal'
     },
 
     keyPress: function(id, code) {
@@ -214,12 +166,6 @@ mergeInto(LibraryManager.library, {
   lintuvo_dom_create__deps: ['$LintuvoDom'],
   lintuvo_dom_create__sig: 'iii',
   lintuvo_dom_create: function(kind, parent) {
-    if (!LintuvoDom.styled) {
-      var style = document.createElement('style');
-      style.textContent = LintuvoDom.css;
-      document.head.appendChild(style);
-      LintuvoDom.styled = true;
-    }
     var tag = ['div', 'div', 'button', 'span', 'input'][kind];
     var el = document.createElement(tag);
     var id = LintuvoDom.next++;
@@ -293,7 +239,8 @@ mergeInto(LibraryManager.library, {
   lintuvo_dom_font__sig: 'viiiiiiii',
   lintuvo_dom_font: function(id, families, pixels, bold, italic, underline, strikeOut, rgb) {
     var s = LintuvoDom.elements[id].style;
-    s.fontFamily = UTF8ToString(families);
+    var familyList = UTF8ToString(families);
+    s.fontFamily = familyList;
     s.fontSize = pixels + 'px';
     s.fontWeight = bold ? 'bold' : 'normal';
     s.fontStyle = italic ? 'italic' : 'normal';
@@ -302,10 +249,8 @@ mergeInto(LibraryManager.library, {
     if (strikeOut) lines.push('line-through');
     s.textDecoration = lines.length ? lines.join(' ') : 'none';
     s.color = '#' + (rgb | 0x1000000).toString(16).slice(1);
-    var el = LintuvoDom.elements[id];
-    el.lintuvoFont = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixels + 'px ' + s.fontFamily;
-    LintuvoDom.fitLineHeightSoon(el);
-    LintuvoDom.watchFonts();
+    var height = LintuvoDom.lineHeight(familyList, pixels);
+    s.lineHeight = height === null ? 'normal' : height + 'px';
   },
 
   lintuvo_dom_visible__deps: ['$LintuvoDom'],

@@ -1,5 +1,5 @@
 // The Windows library functions over the web loader of Library.js: a library is a WebAssembly
-// side module in Emscripten's file system, sharing the program's memory and function table.
+// module of its own in Emscripten's file system, its entries bound into the program's table.
 #include "platform/library/Library.h"
 
 #include "platform/library/web/DriveC.h"
@@ -67,6 +67,7 @@ HMODULE LoadLibraryByFullPath(std::string_view fileName) {
 
 bool LibraryLoadsInProbe(std::string_view, std::initializer_list<const char*>) {
     // No probe here: the browser compiled every module before the program started, and bytes that
-    // do not validate never became a module; a module runs inside the page's sandbox.
+    // do not validate never became a module; a module runs in its own memory, inside the page's
+    // sandbox.
     return true;
 }

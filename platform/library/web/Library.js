@@ -1,76 +1,102 @@
-// The web build's library loader, for Library.cpp. A library is a WebAssembly side module in
-// Emscripten's file system; it may carry the JavaScript it needs (the browser's APIs can be
-// reached from nowhere else) as an ES module in its custom section "lintuvo.js", whose default
-// export takes the host ({heap(), fs, path}) and returns {imports, unload}.
+// The web build's library loader, for Library.cpp. A library is a WebAssembly module of its own,
+// with its own memory, in Emscripten's file system. Its entries are its exported functions; each
+// takes texts (NUL-terminated, copied into the module's memory for the call) or nothing, and
+// returns nothing. What it imports names the JavaScript it needs, as a DLL's imports name other
+// DLLs: an import module "Speech.js" is the ES module of that name beside the library's URL,
+// whose default export takes the host ({heap(), fs, path}: the library's own memory, the file
+// system, the library's path in it) and returns {imports, unload}.
 //
-// Chromium refuses to compile a module above a few kilobytes synchronously on the main thread
-// (newer versions allow more), and an ES module can only be imported asynchronously; so before
-// the program starts, the site's library files are fetched, compiled, their JavaScript imported
-// and the files put into the file system, and LoadLibraryA only instantiates them, at once.
+// Chromium refuses to compile a module above a few kilobytes synchronously on the main thread,
+// and an ES module can only be imported asynchronously; so before the program starts, the
+// site's library files are fetched, compiled, their JavaScript imported and the files put into
+// the file system, all at once and each within a deadline (a file that does not come in time is
+// missing, as for a 404), and LoadLibraryA only instantiates them, at once. Only documented
+// interfaces are used: the WebAssembly and Fetch APIs, FS, addRunDependency, addFunction.
 mergeInto(LibraryManager.library, {
-  $WebLibraries__deps: ['$FS', '$PATH', '$PATH_FS', '$loadWebAssemblyModule'],
-  // The files are fetched, compiled and their JavaScript imported as soon as the script runs,
-  // beside the program's own download; they go into the file system before the program starts.
-  $WebLibraries__postset:
-    'WebLibraries.fetching = WebLibraries.fetchAll(); addOnPreRun(WebLibraries.prepareAll);',
+  $WebLibraries__deps: ['$FS', '$PATH', '$PATH_FS'],
+  // The files are asked for as soon as the script runs (the page preloads them), beside the
+  // program's own download; they go into the file system before the program starts.
+  $WebLibraries__postset: 'WebLibraries.fetching = WebLibraries.fetchAll();' +
+    "Module['preRun'] = [].concat(Module['preRun'] || [], WebLibraries.prepareAll);",
   $WebLibraries: {
-    // Absolute path -> {bytes, module, glue}, made before the program starts.
+    // How long the start waits for a library file, its compilation and its JavaScript.
+    kDeadline: 5000,
+    // Absolute path -> {bytes, module, glues}, made before the program starts.
     prepared: {},
-    // Handle -> {exports, glue}.
+    // Handle -> {exports, memory, unloads, scratch, entries}.
     loaded: {},
     nextHandle: 1,
     // The promise of fetchAll.
     fetching: null,
 
-    // The files to put into the file system, path -> URL: the site's drive C as its list
-    // drive_c/files.json names it, unless a page sets globalThis.lintuvoLibraryFiles first.
-    fileList: async function() {
-      if (globalThis.lintuvoLibraryFiles) return globalThis.lintuvoLibraryFiles;
-      var response = await fetch('drive_c/files.json');
-      if (!response.ok) return {};
-      var files = {};
-      (await response.json()).forEach(function(name) {
-        files['/c/' + name] = 'drive_c/' + name;
-      });
-      return files;
+    warn: function(text) {
+      console.warn('Lintuvo: ' + text);
     },
 
-    // {path, bytes, module, glue} of one file; module and glue are null for a file that is no
-    // library, which LoadLibraryA then refuses when asked.
-    fetchOne: async function(path, url) {
-      var response = await fetch(url);
-      if (!response.ok) return null;
+    // The files to put into the file system, path -> URL, as the page lists them.
+    fileList: function() {
+      return globalThis['lintuvoLibraryFiles'] || {};
+    },
+
+    // The ES modules a compiled library imports from, name -> their URLs beside `url`.
+    scriptsOf: function(module, url) {
+      var scripts = {};
+      WebAssembly.Module.imports(module).forEach(function(entry) {
+        if (/\.m?js$/.test(entry.module)) {
+          scripts[entry.module] = new URL(entry.module, new URL(url, document.baseURI)).href;
+        }
+      });
+      return scripts;
+    },
+
+    // {path, bytes, module, glues} of one file; module is null for a file that is no library,
+    // which LoadLibraryA then refuses when asked. Rejects when the file is not there.
+    fetchOne: async function(path, url, signal) {
+      var response = await fetch(url, {signal: signal});
+      if (!response.ok) throw new Error('HTTP ' + response.status);
       var file = {path: path, bytes: new Uint8Array(await response.arrayBuffer()), module: null,
-                  glue: null};
+                  glues: {}};
       try {
         file.module = await WebAssembly.compile(file.bytes);
       } catch (e) {
         return file;
       }
-      var sections = WebAssembly.Module.customSections(file.module, 'lintuvo.js');
-      if (sections.length > 0) {
-        var source = URL.createObjectURL(new Blob([sections[0]], {type: 'text/javascript'}));
-        try {
-          file.glue = await import(/* webpackIgnore: true */ source);
-        } finally {
-          URL.revokeObjectURL(source);
-        }
-      }
+      var scripts = WebLibraries.scriptsOf(file.module, url);
+      await Promise.all(Object.keys(scripts).map(async function(name) {
+        file.glues[name] = await import(/* webpackIgnore: true */ scripts[name]);
+      }));
       return file;
     },
 
-    fetchAll: async function() {
+    // The file, or null when it did not come whole within the deadline (said on the console).
+    fetchWithin: function(path, url) {
+      var controller = typeof AbortController === 'function' ? new AbortController() : null;
+      var timer;
+      var late = new Promise(function(resolve, reject) {
+        timer = setTimeout(function() {
+          if (controller) controller.abort();
+          reject(new Error('no answer within ' + WebLibraries.kDeadline / 1000 + ' s'));
+        }, WebLibraries.kDeadline);
+      });
+      return Promise.race([WebLibraries.fetchOne(path, url, controller && controller.signal), late])
+        .catch(function(e) {
+          WebLibraries.warn('library ' + url + ' not loaded: ' + (e && e.message || e));
+          return null;
+        })
+        .finally(function() {
+          clearTimeout(timer);
+        });
+    },
+
+    fetchAll: function() {
       var files = {};
       try {
-        files = await WebLibraries.fileList();
+        files = WebLibraries.fileList();
       } catch (e) {
-        err('library files not listed: ' + e);
+        WebLibraries.warn('library files not listed: ' + e);
       }
       return Promise.all(Object.keys(files).map(function(path) {
-        return WebLibraries.fetchOne(path, files[path]).catch(function(e) {
-          err('library ' + path + ' not fetched: ' + e);
-          return null;
-        });
+        return WebLibraries.fetchWithin(path, files[path]);
       }));
     },
 
@@ -79,13 +105,15 @@ mergeInto(LibraryManager.library, {
       WebLibraries.fetching.then(function(files) {
         files.forEach(function(file) {
           if (!file) return;
-          var path = PATH_FS.resolve(file.path);
-          FS.mkdirTree(PATH.dirname(path));
-          FS.writeFile(path, file.bytes);
-          if (file.module) WebLibraries.prepared[path] = file;
+          try {
+            var path = PATH_FS.resolve(file.path);
+            FS.mkdirTree(PATH.dirname(path));
+            FS.writeFile(path, file.bytes);
+            if (file.module) WebLibraries.prepared[path] = file;
+          } catch (e) {
+            WebLibraries.warn('library ' + file.path + ' not put in place: ' + e);
+          }
         });
-      }).catch(function(e) {
-        err('library files not prepared: ' + e);
       }).finally(function() {
         removeRunDependency('lintuvo-libraries');
       });
@@ -99,51 +127,118 @@ mergeInto(LibraryManager.library, {
       return true;
     },
 
-    // The compiled module and its JavaScript for the file now at `path`; null when it is no
-    // library, or one whose JavaScript could not be imported before the start.
+    // The compiled module and its JavaScript for the file now at `path`. A file put there after
+    // the start is compiled now, and has no JavaScript.
     compiled: function(path) {
       var bytes = FS.readFile(path);
       var prepared = WebLibraries.prepared[path];
       if (prepared && WebLibraries.sameBytes(prepared.bytes, bytes)) return prepared;
-      var module = new WebAssembly.Module(bytes);
-      if (WebAssembly.Module.customSections(module, 'lintuvo.js').length > 0) return null;
-      return {module: module, glue: null};
+      return {module: new WebAssembly.Module(bytes), glues: {}};
     },
 
+    // The handle of the library instantiated from the file at `path`; throws when it is none.
     load: function(path) {
       var node = FS.lookupPath(path, {follow: true}).node;
       if (!FS.isFile(node.mode)) return 0;
-      var compiled = WebLibraries.compiled(path);
-      if (!compiled) return 0;
-      var glue = compiled.glue ? compiled.glue.default({
-        heap: function() { return HEAPU8; },
-        fs: FS,
-        path: path,
-      }) : {};
-      // The module's imports are bound to this instance alone: offered while it is instantiated
-      // and withdrawn afterwards, so that nothing of it stays in the program's namespace.
-      var imports = glue.imports || {};
-      var offered = Object.keys(imports).filter(function(name) { return !(name in asmLibraryArg); });
-      offered.forEach(function(name) { asmLibraryArg[name] = imports[name]; });
-      var exports;
+      var compiled;
       try {
-        exports = loadWebAssemblyModule(compiled.module, {loadAsync: false, global: false, nodelete: false});
-      } finally {
-        offered.forEach(function(name) { delete asmLibraryArg[name]; });
+        compiled = WebLibraries.compiled(path);
+      } catch (e) {
+        throw new Error('not a WebAssembly module');
+      }
+      var library = {exports: null, memory: null, unloads: [], scratch: null, entries: {}};
+      var imports = {};
+      WebAssembly.Module.imports(compiled.module).forEach(function(entry) {
+        if (imports[entry.module]) return;
+        var glue = compiled.glues[entry.module];
+        if (!glue) throw new Error('needs ' + entry.module + ', which is not loaded');
+        var made = glue['default']({
+          heap: function() { return new Uint8Array(library.memory.buffer); },
+          fs: FS,
+          path: path,
+        }) || {};
+        if (made['unload']) library.unloads.push(made['unload']);
+        imports[entry.module] = made['imports'] || {};
+      });
+      try {
+        var instance = new WebAssembly.Instance(compiled.module, imports);
+        library.exports = instance.exports;
+        library.memory = instance.exports['memory'];
+        if (!(library.memory instanceof WebAssembly.Memory)) {
+          throw new Error('has no memory of its own');
+        }
+        // A reactor's constructors, as a library's run when it is loaded.
+        var initialize = instance.exports['_initialize'];
+        if (typeof initialize === 'function') initialize();
+      } catch (e) {
+        WebLibraries.unload(library);
+        throw e;
       }
       var handle = WebLibraries.nextHandle++;
-      WebLibraries.loaded[handle] = {exports: exports, glue: glue};
+      WebLibraries.loaded[handle] = library;
       return handle;
+    },
+
+    unload: function(library) {
+      library.unloads.forEach(function(unload) {
+        try {
+          unload();
+        } catch (e) {
+          WebLibraries.warn('library unload failed: ' + e);
+        }
+      });
+    },
+
+    // The program's NUL-terminated text at `address` copied to the library's memory, its address
+    // there; texts of one call follow each other.
+    copyText: function(library, address, offset) {
+      var end = address;
+      while (HEAPU8[end] !== 0) ++end;
+      var size = end - address + 1;
+      var scratch = library.scratch;
+      if (!scratch || offset + size > scratch.size) {
+        // Pages of its own at the end of the module's memory, above all it uses.
+        var pages = Math.ceil((offset + size) / 65536);
+        scratch = library.scratch = {base: library.memory.grow(pages) * 65536, size: pages * 65536};
+        offset = 0;
+      }
+      var memory = new Uint8Array(library.memory.buffer);
+      memory.set(HEAPU8.subarray(address, end + 1), scratch.base + offset);
+      return {address: scratch.base + offset, next: offset + size};
+    },
+
+    // A function of the program's table that calls the entry, its texts copied in.
+    bind: function(library, entry) {
+      var call = function() {
+        var args = [];
+        var offset = 0;
+        for (var i = 0; i < arguments.length; ++i) {
+          if (arguments[i] === 0) {
+            args.push(0);
+          } else {
+            var copied = WebLibraries.copyText(library, arguments[i], offset);
+            args.push(copied.address);
+            offset = copied.next;
+          }
+        }
+        entry.apply(null, args);
+      };
+      return Module['addFunction'](call, 'v' + 'i'.repeat(entry.length));
     },
   },
 
   lintuvo_library_load__deps: ['$WebLibraries'],
   lintuvo_library_load__sig: 'ii',
   lintuvo_library_load: function(pathPtr) {
+    var path = new TextDecoder().decode(HEAPU8.subarray(pathPtr, HEAPU8.indexOf(0, pathPtr)));
     try {
-      return WebLibraries.load(PATH.normalize(UTF8ToString(pathPtr)));
+      return WebLibraries.load(PATH.normalize(path));
     } catch (e) {
-      // No such file, not a library, or one that failed while it was being set up: no library.
+      // No such file: the search goes on in silence. A file that is there but no library, or
+      // one that failed while it was being set up, is said.
+      if (!(e instanceof FS.ErrnoError)) {
+        WebLibraries.warn('library ' + path + ' not loaded: ' + (e && e.message || e));
+      }
       return 0;
     }
   },
@@ -152,11 +247,13 @@ mergeInto(LibraryManager.library, {
   lintuvo_library_entry__sig: 'iii',
   lintuvo_library_entry: function(handle, namePtr) {
     var library = WebLibraries.loaded[handle];
-    var name = UTF8ToString(namePtr);
+    var name = new TextDecoder().decode(HEAPU8.subarray(namePtr, HEAPU8.indexOf(0, namePtr)));
     if (!library || !Object.prototype.hasOwnProperty.call(library.exports, name)) return 0;
     var entry = library.exports[name];
-    // A data symbol is no entry.
-    return typeof entry === 'function' ? addFunction(entry) : 0;
+    // A memory, table or global is no entry.
+    if (typeof entry !== 'function') return 0;
+    if (!library.entries[name]) library.entries[name] = WebLibraries.bind(library, entry);
+    return library.entries[name];
   },
 
   lintuvo_library_free__deps: ['$WebLibraries'],
@@ -165,8 +262,12 @@ mergeInto(LibraryManager.library, {
     var library = WebLibraries.loaded[handle];
     if (!library) return 0;
     delete WebLibraries.loaded[handle];
-    // A WebAssembly instance cannot be unmapped; the module is told, as a library is at unload.
-    if (library.glue.unload) library.glue.unload();
+    // A WebAssembly instance cannot be unmapped: its entries leave the program's table, and its
+    // JavaScript is told, as a library is at unload.
+    Object.keys(library.entries).forEach(function(name) {
+      Module['removeFunction'](library.entries[name]);
+    });
+    WebLibraries.unload(library);
     return 1;
   },
 });

@@ -1,35 +1,39 @@
 # lintuvo_add_web_module(TARGET FILE <output file> [GLUE <file.js>] SOURCES ...): a WebAssembly
-# side module, the web build's library format, at FILE (such as <folder>/going32/govcapi.dll),
-# with GLUE in its custom section "lintuvo.js" (web/Library.js).
-set(LINTUVO_ATTACH_GLUE ${CMAKE_CURRENT_LIST_DIR}/attach_glue.py CACHE INTERNAL "")
-# Debian's own interpreter: a python3 found first on PATH may be a shim of another installation.
-find_program(LINTUVO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-
+# module of its own, the web build's library format, at FILE (such as <folder>/going32/govcapi.dll),
+# with GLUE, the JavaScript it imports from, copied beside it under its own name (web/Library.js).
 function(lintuvo_add_web_module target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE;GLUE" "SOURCES")
     add_executable(${target} ${arg_SOURCES})
     set_target_properties(${target} PROPERTIES SUFFIX ".wasm"
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target}.wasm.d)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    # Only what is marked visible leaves the module. It links no libraries and the program has
-    # none for it (MAIN_MODULE=2 exports only what it names), so a module uses no libc.
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_compile_options(${target} PRIVATE -fvisibility=hidden)
-    target_link_options(${target} PRIVATE "SHELL:-s SIDE_MODULE=1")
+    # A reactor (its constructors in _initialize) with its own memory, exporting what is marked
+    # used and visible; what it calls and does not define it imports, from the module its
+    # declaration names. A module uses no libc and throws no C++ exception: a small stack and
+    # memory are all it needs, and the loader adds pages for the texts it copies in.
+    target_compile_options(${target} PRIVATE -fvisibility=hidden -fno-exceptions)
+    if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.25)
+        set(stack TOTAL_STACK)
+    else()
+        set(stack STACK_SIZE)
+    endif()
+    target_link_options(${target} PRIVATE -Oz --no-entry "SHELL:-s STANDALONE_WASM=1"
+        "SHELL:-s ERROR_ON_UNDEFINED_SYMBOLS=0" "SHELL:-s WARN_ON_UNDEFINED_SYMBOLS=0"
+        "SHELL:-s DISABLE_EXCEPTION_CATCHING=1" "SHELL:-s ${stack}=65536"
+        "SHELL:-s INITIAL_MEMORY=131072" "SHELL:-s ALLOW_MEMORY_GROWTH=1")
     target_link_libraries(${target} PRIVATE lintuvo_warnings)
     get_filename_component(folder ${arg_FILE} DIRECTORY)
+    set(outputs ${arg_FILE})
+    set(copy_glue)
     if(arg_GLUE)
-        add_custom_command(OUTPUT ${arg_FILE}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-            COMMAND ${LINTUVO_PYTHON3} ${LINTUVO_ATTACH_GLUE} $<TARGET_FILE:${target}> ${arg_GLUE}
-                    ${arg_FILE}
-            DEPENDS ${target} ${arg_GLUE} ${LINTUVO_ATTACH_GLUE}
-            COMMENT "Module ${arg_FILE}" VERBATIM)
-    else()
-        add_custom_command(OUTPUT ${arg_FILE}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-            COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${arg_FILE}
-            DEPENDS ${target} COMMENT "Module ${arg_FILE}" VERBATIM)
+        get_filename_component(glue_name ${arg_GLUE} NAME)
+        list(APPEND outputs ${folder}/${glue_name})
+        set(copy_glue COMMAND ${CMAKE_COMMAND} -E copy ${arg_GLUE} ${folder}/${glue_name})
     endif()
-    add_custom_target(${target}_file ALL DEPENDS ${arg_FILE})
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${arg_FILE}
+        ${copy_glue}
+        DEPENDS ${target} ${arg_GLUE} COMMENT "Module ${arg_FILE}" VERBATIM)
+    add_custom_target(${target}_file ALL DEPENDS ${outputs})
 endfunction()

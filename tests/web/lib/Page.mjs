@@ -2,6 +2,7 @@
 // headless chromium in a fresh profile, and the program's page opened and waited for.
 import http from 'node:http';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
@@ -28,8 +29,9 @@ const kTypes = {
 
 // Serves `folders` ({'/': dir, '/fixtures/': dir}) on 127.0.0.1; resolves to {url, close,
 // requests, posts}: every path asked for, and the bodies posted to /test-report (a page's
-// beacons, which outlive the page).
-export function serve(folders) {
+// beacons, which outlive the page). `headers` go with every file; `routes` ({path: (request,
+// response) => ...}) answer those paths themselves, as a broken server would.
+export function serve(folders, {headers = {}, routes = {}} = {}) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
   const requests = [];
   const posts = [];
@@ -45,6 +47,10 @@ export function serve(folders) {
       });
       return;
     }
+    if (Object.hasOwn(routes, url.pathname)) {
+      routes[url.pathname](request, response);
+      return;
+    }
     const prefix = prefixes.find((p) => url.pathname.startsWith(p));
     const root = prefix && path.resolve(folders[prefix]);
     let file = root && path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)));
@@ -56,6 +62,7 @@ export function serve(folders) {
     response.writeHead(200, {
       'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      ...headers,
     });
     fs.createReadStream(file).pipe(response);
   });
@@ -75,16 +82,32 @@ export function serve(folders) {
 }
 
 // Debian's chromium, headless, in a fresh profile (Playwright makes one per launch and adds
-// --no-sandbox itself when running as root).
-export async function launch(extraArgs = []) {
+// --no-sandbox itself when running as root); `env` replaces the browser's environment.
+export async function launch(extraArgs = [], env = undefined) {
   const executablePath = process.env.CHROMIUM ||
     execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   return chromium.launch({
     executablePath,
     headless: true,
+    env,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...extraArgs],
   });
+}
+
+// A fontconfig that shows the browser only DejaVu, so that every face of the window comes from
+// the site: {file, remove()}; launch the browser with FONTCONFIG_FILE=file.
+export function fontconfigWithoutFaces() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-fonts-'));
+  const file = path.join(folder, 'fonts.conf');
+  fs.writeFileSync(file, `<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>${folder}/cache</cachedir>
+</fontconfig>
+`);
+  return {file, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
 // Opens the program's page and waits until its window shows. `files` replaces drive C or
@@ -118,8 +141,8 @@ export function equal(actual, expected, what) {
 }
 
 // Runs a test's body with a browser and a server, closing both however it ends.
-export async function run(body, folders) {
-  const server = await serve(folders || {'/': kSite});
+export async function run(body, folders, serverOptions) {
+  const server = await serve(folders || {'/': kSite}, serverOptions);
   const browser = await launch();
   try {
     await body({server, browser});
