@@ -16,8 +16,8 @@
 Everything the runs write (the wine prefix, the voice module and its log, the programs' current
 folder) lies in a temporary folder, removed at the end; the build tree is only read.
 
-Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE [--startup-only]
-                     [--manifest-bare BARE_WINDOW_WITH_MANIFEST_EXE]
+Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE
+                     [--startup-only | --beat-only] [--manifest-bare BARE_WINDOW_WITH_MANIFEST_EXE]
 """
 
 import ctypes
@@ -283,7 +283,7 @@ def slope(values):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if a != "--startup-only"]
+    args = [a for a in argv[1:] if a not in ("--startup-only", "--beat-only")]
     manifest_bare = None
     if "--manifest-bare" in args:
         at = args.index("--manifest-bare")
@@ -307,7 +307,8 @@ def main(argv):
         # desktop where wine runs already: each start-up pays for the program alone.
         subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
         screen = Screen()
-        startup(screen, wine_run, lintuvo, bare, manifest_bare, current)
+        if "--beat-only" not in argv:
+            startup(screen, wine_run, lintuvo, bare, manifest_bare, current)
         if "--startup-only" not in argv:
             beat(screen, wine_run, lintuvo, module, current, prefix)
     finally:

@@ -38,6 +38,7 @@ void TimerPeer::Start(int intervalMs) {
     if (notifier_ && !fd_->Arm(grid_.Deadline(), intervalMs))
         UseQTimer();
     if (qtimer_) {
+        grid_.Start(now, intervalMs);
         qtimer_->start(intervalMs);
         return;
     }

@@ -1,7 +1,7 @@
 // A TTimer on a deadline grid: a timerfd (see TimerFd) read through a QSocketNotifier, so that
 // tick k lands at start + k intervals however late the event loop wakes. The grid starts at the
-// click or key press that enabled the timer, when it is being dispatched, else at now. Without a
-// timerfd, a precise QTimer from now (Qt's default coarse one may fire up to 5 % early).
+// click that enabled the timer, when one is being dispatched (see TInputEventScope), else at now.
+// Without a timerfd, a precise QTimer from now (Qt's default coarse one may fire up to 5 % early).
 #pragma once
 
 #include "platform/forms/Timer.h"
