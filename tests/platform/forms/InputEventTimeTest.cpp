@@ -29,12 +29,12 @@ TEST(StampTimeTest, AStampIsItsAgeBeforeNowAcrossTheCountersWrap) {
         std::uint32_t stamp, counterNow;
         double now, time;
     } rows[] = {
-        {1000, 1000, 1000, 1000},                        // the same clock, this very moment
-        {998, 1000, 1000, 998},                          // two milliseconds ago
-        {998, 1000, 5'000'000'000.0, 4'999'999'998.0},   // the clock past one wrap
+        {1000, 1000, 1000, 1000},                           // the same clock, this very moment
+        {998, 1000, 1000, 998},                             // two milliseconds ago
+        {998, 1000, 5'000'000'000.0, 4'999'999'998.0},      // the clock past one wrap
         {0xFFFF'FFFE, 1, 4'294'967'297.0, 4'294'967'294.0}, // the counter wrapped since
-        {500, 1000, 20.25, -479.75},                     // another clock's scale, with a fraction
-        {1001, 1000, 1000, 1000 - 4'294'967'295.0},      // "ahead": taken as nearly a wrap ago
+        {500, 1000, 20.25, -479.75},                // another clock's scale, with a fraction
+        {1001, 1000, 1000, 1000 - 4'294'967'295.0}, // "ahead": taken as nearly a wrap ago
     };
     for (const auto& row : rows)
         EXPECT_EQ(StampTime(row.stamp, row.counterNow, row.now), row.time) << row.stamp;

@@ -71,11 +71,11 @@ TEST(TimerGridTest, StartsAtTheEnablingEventOnlyWithinOneIntervalBeforeNow) {
         double start;
     } rows[] = {
         {std::nullopt, now},      // enabled by code, not by input
-        {now - 2.3, now - 2.3},   // the click a little before its handler ran
+        {now - 2.25, now - 2.25}, // the click a little before its handler ran
         {now, now},               //
         {now - 1500, now - 1500}, // a loop held up for a whole interval: the tick is due at once
-        {now - 1500.1, now},      // older: a stale stamp, not this click's
-        {now + 0.1, now},         // ahead of now: a stamp from another clock
+        {now - 1500.25, now},     // older: a stale stamp, not this click's
+        {now + 0.25, now},        // ahead of now: a stamp from another clock
         {-4e9, now},              //
     };
     for (const auto& row : rows) {
@@ -90,12 +90,12 @@ TEST(TimerGridTest, StartsAtTheEnablingEventOnlyWithinOneIntervalBeforeNow) {
 
 TEST(TimerGridTest, AGridStartedAtAnEarlierEventStaysOnThatEventsBeat) {
     TTimerGrid grid;
-    grid.Start(TTimerGrid::StartFor(997.7, 1000, 1500), 1500);
+    grid.Start(TTimerGrid::StartFor(997.75, 1000, 1500), 1500);
     EXPECT_FALSE(grid.Wake(2497.0));
-    EXPECT_TRUE(grid.Wake(2497.7));
-    EXPECT_EQ(grid.Deadline(), 3997.7);
-    EXPECT_TRUE(grid.Wake(3997.7 + 4 * 1500 + 20)); // late by four intervals: one tick
-    EXPECT_EQ(grid.Deadline(), 3997.7 + 5 * 1500);
+    EXPECT_TRUE(grid.Wake(2497.75));
+    EXPECT_EQ(grid.Deadline(), 3997.75);
+    EXPECT_TRUE(grid.Wake(3997.75 + 4 * 1500 + 20)); // late by four intervals: one tick
+    EXPECT_EQ(grid.Deadline(), 3997.75 + 5 * 1500);
 }
 
 TEST(TimerGridTest, NoIntervalNeverTicks) {

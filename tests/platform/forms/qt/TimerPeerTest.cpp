@@ -190,6 +190,11 @@ TEST_F(TimerPeerTest, WithoutFileDescriptorsLeftItStillTicks) {
     EXPECT_EQ(ticks.size(), seen);
 }
 
+// A time on CLOCK_MONOTONIC in whole milliseconds as the X server stamps it: modulo 2^32.
+std::uint32_t StampOf(double ms) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
 // A click, as the display delivers it: a press and a release over the widget, both stamped.
 void Click(QWidget* widget, std::uint64_t stamp) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
@@ -216,21 +221,20 @@ TEST_F(TimerPeerTest, EnabledByAClickTheGridStartsAtTheClicksStampIfItIsBelievab
 
     const struct {
         const char* what;
-        std::int64_t stampAgo; // ms before now; none: a stamp of 0
+        std::optional<int> stampAgo; // ms before now; none: a stamp of 0
         bool taken;
     } rows[] = {
         {"a click the loop got to late", 40, true},
         {"this very millisecond", 0, true},
         {"an interval and more ago: not this click's", 1600, false},
-        {"ahead of now: another clock", -5, false},
-        {"no stamp", INT64_MIN, false},
+        {"a minute ahead of now: another clock", -60'000, false},
+        {"no stamp", std::nullopt, false},
     };
     for (const auto& row : rows) {
         timer->SetEnabled(false);
         // Whole milliseconds, as the display's stamps count them.
-        const double stampMs = std::floor(MonotonicNowMs()) - static_cast<double>(row.stampAgo);
-        const std::uint64_t stamp =
-            row.stampAgo == INT64_MIN ? 0 : static_cast<std::uint32_t>(static_cast<std::int64_t>(stampMs));
+        const double stampMs = std::floor(MonotonicNowMs()) - row.stampAgo.value_or(0);
+        const std::uint64_t stamp = row.stampAgo ? StampOf(stampMs) : 0;
         const double before = MonotonicNowMs();
         Click(widget, stamp);
         const double after = MonotonicNowMs();
@@ -246,7 +250,7 @@ TEST_F(TimerPeerTest, EnabledByAClickTheGridStartsAtTheClicksStampIfItIsBelievab
 
     // A click while it runs changes nothing: the beat keeps the first click's phase.
     const double laid = peer.Grid().StartTime();
-    Click(widget, static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(MonotonicNowMs()))));
+    Click(widget, StampOf(std::floor(MonotonicNowMs())));
     EXPECT_EQ(peer.Grid().StartTime(), laid);
     form->Free();
 }

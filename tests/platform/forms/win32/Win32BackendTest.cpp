@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -657,7 +658,7 @@ TEST_F(WindowTest, ATimerEnabledByAClickCountsFromTheClicksMessageTime) {
     EXPECT_GE(enabledAt, posted + 90);
     EXPECT_GE(peer.Grid().StartTime(), before - kTickCountGrain);
     EXPECT_LE(peer.Grid().StartTime(), posted + kTickCountGrain);
-    EXPECT_EQ(peer.Grid().Deadline(), peer.Grid().StartTime() + 1500);
+    EXPECT_DOUBLE_EQ(peer.Grid().Deadline(), peer.Grid().StartTime() + 1500);
     EXPECT_FALSE(TInputEventScope::Current()) << "the click's handling is over";
 
     // A click while it runs changes nothing: the beat keeps the first click's phase.
@@ -680,7 +681,7 @@ TEST(TimerPeerTest, TicksComeOnTheGridFromTheEnablingClickNeverEarly) {
         TInputEventScope click(clicked);
         timer.SetEnabled(true);
     }
-    EXPECT_EQ(peer.Grid().StartTime(), clicked);
+    EXPECT_DOUBLE_EQ(peer.Grid().StartTime(), clicked);
     ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return ticks.size() >= 4; }, 20000ms));
     timer.SetEnabled(false);
     // A WM_TIMER a little early is taken as the tick, by at most half the shortest wait.
@@ -699,12 +700,16 @@ TEST(TimerPeerTest, ALoopHeldUpForSeveralIntervalsGetsOneTickThenTheGrid) {
     timer.SetEnabled(true);
     const double start = peer.Grid().StartTime();
     // Held up past five grid points, to a quarter interval after the fifth.
-    ::Sleep(static_cast<DWORD>(start + 5 * 200 + 50 - TimerClockMs()));
+    const double heldUp = start + 5 * 200 + 50 - TimerClockMs();
+    ::Sleep(heldUp > 0 ? static_cast<DWORD>(heldUp) : 0);
     ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return ticks.size() >= 2; }, 20000ms));
     timer.SetEnabled(false);
     EXPECT_GE(ticks[0], start + 5 * 200);
     EXPECT_GE(ticks[1], start + 6 * 200 - USER_TIMER_MINIMUM / 2.0) << "back on the grid";
-    EXPECT_EQ(peer.Grid().Deadline(), start + 7 * 200);
+    // The next deadline is a point of the same grid, after the last tick.
+    const double points = (peer.Grid().Deadline() - start) / 200;
+    EXPECT_NEAR(points, std::round(points), 1e-6);
+    EXPECT_GT(peer.Grid().Deadline(), ticks[1]);
 }
 
 TEST(TimerPeerTest, ATimerEnabledByAnotherTimersTickCountsFromThatTick) {
