@@ -9,14 +9,15 @@
    --manifest-bare, the bare window built with Lintuvo.exe's manifest runs in each round too:
    what the manifest alone (the themed common controls, the DPI awareness) costs.
 2. The beat: the logging fixture voice module at C:\\going32\\govcapi.dll logs every reading; after
-   a click on the count-up panel, the time of each of 20 ticks against the 1.5 s grid set by the
-   first tick.
+   a click on the count-up panel through XTEST, the time each of 64 ticks is seen in the log
+   (polled every millisecond) against the 1.5 s grid from the X server's stamp of the click, and
+   against the grid the first tick lays.
 
 Everything the runs write (the wine prefix, the voice module and its log, the programs' current
 folder) lies in a temporary folder, removed at the end; the build tree is only read.
 
-Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE [--startup-only]
-                     [--manifest-bare BARE_WINDOW_WITH_MANIFEST_EXE]
+Usage: wine_bench.py WINE_RUN LINTUVO_EXE BARE_WINDOW_EXE LOGGING_VOICE_MODULE
+                     [--startup-only | --beat-only] [--manifest-bare BARE_WINDOW_WITH_MANIFEST_EXE]
 """
 
 import ctypes
@@ -28,8 +29,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "app"))
+import server_click  # noqa: E402  (the tests' click, stamped by the X server)
+
 RUNS = 10
-TICKS = 20
+TICKS = 64
 INTERVAL = 1.5
 SCREEN = (1280, 1024)
 CLIENT = (792, 550)
@@ -230,11 +235,7 @@ def beat(screen, wine_run, lintuvo, module, folder, prefix):
             window = find_window("Dorimbo")
             time.sleep(0.05)
         time.sleep(1)
-        # xdotool takes some 100 ms: the click lies between these two.
-        clicked = time.monotonic()
-        subprocess.run(["xdotool", "mousemove", "--window", str(window), "132", "465", "click",
-                        "1"], check=True)
-        clicked_after = time.monotonic()
+        clicked = server_click.click(window, 132, 465)
         seen, times = 0, []
         while len(times) < TICKS and time.monotonic() - clicked < TICKS * INTERVAL + 10:
             with open(log, "rb") as f:
@@ -250,23 +251,39 @@ def beat(screen, wine_run, lintuvo, module, folder, prefix):
         close(screen, program, "Dorimbo")
         shutil.rmtree(going32, ignore_errors=True)
 
+    late = [(t - clicked - (k + 1) * INTERVAL) * 1000 for k, t in enumerate(times)]
     errors = [(t - times[0] - k * INTERVAL) * 1000 for k, t in enumerate(times)]
     steps = [(b - a) * 1000 for a, b in zip(times, times[1:])]
     print(f"The beat under wine: {len(times)} ticks after a click on the count-up panel (ms)")
-    print(f"{'tick':>4}{'since click':>13}{'off the grid':>14}{'since last':>12}"
-          "   (since click: from the start of the xdotool call)")
+    print(f"{'tick':>4}{'since click':>13}{'late':>10}{'off the first':>15}{'since last':>12}")
     for k, t in enumerate(times):
         step = f"{steps[k - 1]:12.1f}" if k else f"{'':>12}"
-        print(f"{k + 1:>4}{(t - clicked) * 1000:13.1f}{errors[k]:14.1f}{step}")
-    print(f"first tick after the click: {(times[0] - clicked_after) * 1000:.1f} to "
-          f"{(times[0] - clicked) * 1000:.1f} ms (the interval: 1500; the click is sent between)")
-    print(f"off the grid: mean {statistics.mean(errors):.1f}, max |{max(map(abs, errors)):.1f}|, "
-          f"after {len(times)} ticks {errors[-1]:.1f}")
+        print(f"{k + 1:>4}{(t - clicked) * 1000:13.1f}{late[k]:10.1f}{errors[k]:15.1f}{step}")
+    print(f"lateness vs the click's grid: median {percentile(late, 50):.1f}, "
+          f"p99 {percentile(late, 99):.1f}, max {max(late):.1f}, earliest {min(late):+.1f}")
+    print(f"drift (least squares): {slope(late) * 1000:+.1f} us per tick")
+    print(f"off the first tick's grid: mean {statistics.mean(errors):.1f}, "
+          f"max |{max(map(abs, errors)):.1f}|, after {len(times)} ticks {errors[-1]:.1f}")
     print(f"interval: mean {statistics.mean(steps):.1f}, stdev {statistics.stdev(steps):.1f}")
 
 
+def percentile(values, p):
+    """Nearest rank, as the Linux window benchmark's."""
+    ordered = sorted(values)
+    rank = max(1, min(len(ordered), -(-len(ordered) * p // 100)))
+    return ordered[int(rank) - 1]
+
+
+def slope(values):
+    """Least-squares slope of the values over their ticks 1, 2, ..."""
+    ticks = range(1, len(values) + 1)
+    mean_k, mean_v = statistics.mean(ticks), statistics.mean(values)
+    return (sum((k - mean_k) * (v - mean_v) for k, v in zip(ticks, values)) /
+            sum((k - mean_k) ** 2 for k in ticks))
+
+
 def main(argv):
-    args = [a for a in argv[1:] if a != "--startup-only"]
+    args = [a for a in argv[1:] if a not in ("--startup-only", "--beat-only")]
     manifest_bare = None
     if "--manifest-bare" in args:
         at = args.index("--manifest-bare")
@@ -290,7 +307,8 @@ def main(argv):
         # desktop where wine runs already: each start-up pays for the program alone.
         subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
         screen = Screen()
-        startup(screen, wine_run, lintuvo, bare, manifest_bare, current)
+        if "--beat-only" not in argv:
+            startup(screen, wine_run, lintuvo, bare, manifest_bare, current)
         if "--startup-only" not in argv:
             beat(screen, wine_run, lintuvo, module, current, prefix)
     finally:

@@ -30,7 +30,7 @@ constexpr xcb_rectangle_t kNumberArea{0, 0, 792, 340};
 
 struct TOptions {
     int rounds = 20;
-    int ticks = 62;
+    int ticks = 64;
     int pausedSeconds = 5;
     std::string program = LINTUVO_PROGRAM;
     std::string voice = LINTUVO_STAND_IN_VOICE; // "" for none

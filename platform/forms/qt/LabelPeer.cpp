@@ -1,6 +1,8 @@
 // QLabel for labels and static texts; a click released over it is the control's Click.
 #include "platform/forms/qt/LabelPeer.h"
 
+#include "platform/forms/InputEventTime.h"
+#include "platform/forms/qt/EventTime.h"
 #include "platform/forms/qt/Text.h"
 
 #include <QMouseEvent>
@@ -14,8 +16,10 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            TInputEventScope release(EventTimeMs(*event));
             control_.Click();
+        }
     }
 
 private:

@@ -3,6 +3,8 @@
 // readers see it as the push button it acts as, named by its caption, pressed as it is clicked.
 #include "platform/forms/qt/PanelPeer.h"
 
+#include "platform/forms/InputEventTime.h"
+#include "platform/forms/qt/EventTime.h"
 #include "platform/forms/qt/Fonts.h"
 #include "platform/forms/qt/Text.h"
 
@@ -37,8 +39,10 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         QWidget::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            TInputEventScope release(EventTimeMs(*event));
             Click();
+        }
     }
 
 public:

@@ -2,6 +2,7 @@
 #include "platform/forms/qt/TimerFd.h"
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -22,16 +23,13 @@ TimerFd::~TimerFd() {
         close(fd_);
 }
 
-bool TimerFd::Arm(int intervalMs) {
-    timespec now{};
-    if (intervalMs <= 0 || clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+bool TimerFd::Arm(double firstMs, int intervalMs) {
+    if (intervalMs <= 0 || !(firstMs > 0))
         return false;
     const timespec interval{intervalMs / 1000, static_cast<long>(intervalMs % 1000) * 1'000'000};
-    timespec first{now.tv_sec + interval.tv_sec, now.tv_nsec + interval.tv_nsec};
-    if (first.tv_nsec >= 1'000'000'000) {
-        ++first.tv_sec;
-        first.tv_nsec -= 1'000'000'000;
-    }
+    const auto firstNs = static_cast<long long>(std::llround(firstMs * 1e6));
+    const timespec first{static_cast<time_t>(firstNs / 1'000'000'000),
+                         static_cast<long>(firstNs % 1'000'000'000)};
     // Periodic from an absolute start: the kernel keeps every later expiry on the same grid.
     const itimerspec grid{interval, first};
     return timerfd_settime(fd_, TFD_TIMER_ABSTIME, &grid, nullptr) == 0;

@@ -18,8 +18,9 @@ public:
     // The descriptor, readable once a grid point has passed.
     int Fd() const { return fd_; }
 
-    // Lays the grid from now: the first expiry one interval away. False if the kernel refused.
-    bool Arm(int intervalMs);
+    // Lays the grid: the first expiry at `firstMs` on CLOCK_MONOTONIC (at once if that has
+    // passed), then one every interval. False if the kernel refused.
+    bool Arm(double firstMs, int intervalMs);
     void Disarm();
     // Grid points passed since the last read (and the arming); 0 when none, so a reader woken
     // for nothing, or after Disarm, finds nothing.

@@ -2,6 +2,9 @@
 // several intervals gets one tick, not a burst, and the next one is back on the grid.
 #include "platform/forms/qt/TimerPeer.h"
 
+#include "platform/forms/InputEventTime.h"
+#include "platform/forms/qt/EventTime.h"
+
 TimerPeer::TimerPeer(TTimer& timer) : timer_(timer), fd_(TimerFd::Create()) {
     if (!fd_) {
         UseQTimer();
@@ -23,13 +26,19 @@ void TimerPeer::UseQTimer() {
     fd_.reset();
     qtimer_ = std::make_unique<QTimer>();
     qtimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(qtimer_.get(), &QTimer::timeout, [this] { timer_.Fire(); });
+    QObject::connect(qtimer_.get(), &QTimer::timeout, [this] {
+        TInputEventScope tick(std::nullopt);
+        timer_.Fire();
+    });
 }
 
 void TimerPeer::Start(int intervalMs) {
-    if (notifier_ && !fd_->Arm(intervalMs))
+    const double now = MonotonicNowMs();
+    grid_.Start(TTimerGrid::StartFor(TInputEventScope::Current(), now, intervalMs), intervalMs);
+    if (notifier_ && !fd_->Arm(grid_.Deadline(), intervalMs))
         UseQTimer();
     if (qtimer_) {
+        grid_.Start(now, intervalMs);
         qtimer_->start(intervalMs);
         return;
     }
@@ -47,6 +56,9 @@ void TimerPeer::Stop() {
 
 void TimerPeer::Expired() {
     // Nothing to read when the timer was stopped or restarted after the loop saw it readable.
-    if (fd_->TakeExpirations() > 0)
-        timer_.Fire(); // last: the handler may destroy this peer
+    if (fd_->TakeExpirations() == 0)
+        return;
+    // No input caused this tick: a timer its handler enables counts from now.
+    TInputEventScope tick(std::nullopt);
+    timer_.Fire(); // last: the handler may destroy this peer
 }

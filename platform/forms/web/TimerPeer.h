@@ -5,7 +5,7 @@
 
 #include "platform/forms/Peers.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/web/TimerGrid.h"
+#include "platform/forms/TimerGrid.h"
 
 class TWebTimerPeer : public ITimerPeer {
 public:

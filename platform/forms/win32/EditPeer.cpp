@@ -1,9 +1,11 @@
 // The EDIT window of an edit box and the subclass that feeds TEdit and keeps the byte limit.
 #include "platform/forms/win32/EditPeer.h"
 
+#include "platform/forms/InputEventTime.h"
 #include "platform/forms/StaticText.h"
 #include "platform/forms/win32/Accessible.h"
 #include "platform/forms/win32/EditByteLimit.h"
+#include "platform/forms/win32/MessageTime.h"
 #include "platform/sysutils/Cp950Wide.h"
 
 #include <commctrl.h>
@@ -116,7 +118,10 @@ LRESULT TWin32EditPeer::OnChar(WPARAM wParam, LPARAM lParam) {
     if (c < 0x80) {
         // One byte in code page 950: the form sees it first and may change or swallow it.
         char key = static_cast<char>(c);
-        edit_.KeyPress(key);
+        {
+            TInputEventScope press(MessageTimeMs());
+            edit_.KeyPress(key);
+        }
         if (key == 0 || static_cast<unsigned char>(key) >= 0x80)
             return 0;
         c = static_cast<wchar_t>(key);

@@ -1,7 +1,9 @@
 // The panel window: painting, clicks on release over the panel, and its children's messages.
 #include "platform/forms/win32/PanelPeer.h"
 
+#include "platform/forms/InputEventTime.h"
 #include "platform/forms/win32/Accessible.h"
+#include "platform/forms/win32/MessageTime.h"
 #include "platform/forms/win32/TextFlags.h"
 
 #include <oleacc.h>
@@ -174,8 +176,10 @@ LRESULT CALLBACK TWin32PanelPeer::WindowProc(HWND window, UINT message, WPARAM w
         RECT bounds = self->DeviceBounds();
         RECT client{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (wasPressed && ::PtInRect(&client, at))
+        if (wasPressed && ::PtInRect(&client, at)) {
+            TInputEventScope release(MessageTimeMs());
             self->Control().Click(); // may destroy the panel: nothing of it is used after this
+        }
         return 0;
     }
     case WM_CAPTURECHANGED:

@@ -4,6 +4,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Edit.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/InputEventTime.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/StaticText.h"
@@ -12,7 +13,9 @@
 #include "platform/forms/win32/EditPeer.h"
 #include "platform/forms/win32/FormPeer.h"
 #include "platform/forms/win32/ImeSource.h"
+#include "platform/forms/win32/MessageTime.h"
 #include "platform/forms/win32/PanelPeer.h"
+#include "platform/forms/win32/TimerPeer.h"
 #include "platform/sysutils/Cp950.h"
 
 #include "platform/Windows.h"
@@ -21,8 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -614,6 +619,117 @@ TEST(TimerPeerTest, TicksArriveThroughTheMessageLoop) {
     int stopped = ticks;
     Application.ProcessMessagesUntil([] { return false; }, 200ms);
     EXPECT_EQ(ticks, stopped);
+}
+
+// Gives the timer a peer of this backend and returns it, to see the grid it lays.
+TWin32TimerPeer& OwnPeer(TTimer& timer) {
+    auto owned = std::make_unique<TWin32TimerPeer>(timer);
+    TWin32TimerPeer& peer = *owned;
+    timer.SetPeer(std::move(owned));
+    return peer;
+}
+
+// GetTickCount, which stamps messages, moves in whole milliseconds under wine and in steps of the
+// system's clock tick (up to 15.6 ms) on Windows.
+constexpr double kTickCountGrain = 20;
+
+// The click's own moment, not its handler's: the click is posted as the system posts a hand's,
+// the loop is held up, and the timer's grid still starts when the release was posted.
+TEST_F(WindowTest, ATimerEnabledByAClickCountsFromTheClicksMessageTime) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 381, 264, 169);
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(1500);
+    TWin32TimerPeer& peer = OwnPeer(timer);
+    double enabledAt = 0;
+    panel->OnClick = [&](TObject*) {
+        enabledAt = TimerClockMs();
+        timer.SetEnabled(true);
+    };
+    HWND window = ControlWindow(*panel);
+    const double before = TimerClockMs();
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 80));
+    ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(101, 81));
+    const double posted = TimerClockMs();
+    ::Sleep(100);
+    ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return timer.Running(); }, 10000ms));
+    EXPECT_GE(enabledAt, posted + 90);
+    EXPECT_GE(peer.Grid().StartTime(), before - kTickCountGrain);
+    EXPECT_LE(peer.Grid().StartTime(), posted + kTickCountGrain);
+    EXPECT_DOUBLE_EQ(peer.Grid().Deadline(), peer.Grid().StartTime() + 1500);
+    EXPECT_FALSE(TInputEventScope::Current()) << "the click's handling is over";
+
+    // A click while it runs changes nothing: the beat keeps the first click's phase.
+    const double laid = peer.Grid().StartTime();
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 80));
+    ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(101, 81));
+    Application.ProcessMessagesUntil([] { return false; }, 100ms);
+    EXPECT_EQ(peer.Grid().StartTime(), laid);
+}
+
+TEST(TimerPeerTest, TicksComeOnTheGridFromTheEnablingClickNeverEarly) {
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    TWin32TimerPeer& peer = OwnPeer(timer);
+    std::vector<double> ticks;
+    timer.OnTimer = [&](TObject*) { ticks.push_back(TimerClockMs()); };
+    timer.SetInterval(60);
+    const double clicked = TimerClockMs() - 25;
+    {
+        TInputEventScope click(clicked);
+        timer.SetEnabled(true);
+    }
+    EXPECT_DOUBLE_EQ(peer.Grid().StartTime(), clicked);
+    ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return ticks.size() >= 4; }, 20000ms));
+    timer.SetEnabled(false);
+    // A WM_TIMER a little early is taken as the tick, by at most half the shortest wait.
+    for (std::size_t k = 0; k < ticks.size(); ++k)
+        EXPECT_GE(ticks[k], clicked + 60.0 * static_cast<double>(k + 1) - USER_TIMER_MINIMUM / 2.0)
+            << "tick " << k + 1;
+}
+
+TEST(TimerPeerTest, ALoopHeldUpForSeveralIntervalsGetsOneTickThenTheGrid) {
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    TWin32TimerPeer& peer = OwnPeer(timer);
+    std::vector<double> ticks;
+    timer.OnTimer = [&](TObject*) { ticks.push_back(TimerClockMs()); };
+    timer.SetInterval(200);
+    timer.SetEnabled(true);
+    const double start = peer.Grid().StartTime();
+    // Held up past five grid points, to a quarter interval after the fifth.
+    const double heldUp = start + 5 * 200 + 50 - TimerClockMs();
+    ::Sleep(heldUp > 0 ? static_cast<DWORD>(heldUp) : 0);
+    ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return ticks.size() >= 2; }, 20000ms));
+    timer.SetEnabled(false);
+    EXPECT_GE(ticks[0], start + 5 * 200);
+    EXPECT_GE(ticks[1], start + 6 * 200 - USER_TIMER_MINIMUM / 2.0) << "back on the grid";
+    // The next deadline is a point of the same grid, after the last tick.
+    const double points = (peer.Grid().Deadline() - start) / 200;
+    EXPECT_NEAR(points, std::round(points), 1e-6);
+    EXPECT_GT(peer.Grid().Deadline(), ticks[1]);
+}
+
+TEST(TimerPeerTest, ATimerEnabledByAnotherTimersTickCountsFromThatTick) {
+    TInputEventScope click(TimerClockMs() - 5); // inside a click's handler, a modal loop, say
+    TTimer first(nullptr);
+    TTimer second(nullptr);
+    first.SetEnabled(false);
+    second.SetEnabled(false);
+    second.SetInterval(1000);
+    TWin32TimerPeer& secondPeer = OwnPeer(second);
+    double tickedAt = 0;
+    first.SetInterval(20);
+    first.OnTimer = [&](TObject*) {
+        tickedAt = TimerClockMs();
+        second.SetEnabled(true);
+    };
+    first.SetEnabled(true);
+    ASSERT_TRUE(Application.ProcessMessagesUntil([&] { return second.Running(); }, 10000ms));
+    first.SetEnabled(false);
+    EXPECT_GE(secondPeer.Grid().StartTime(), tickedAt);
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // Grid points are computed from the start, never by adding intervals up, so no error accumulates.
-#include "platform/forms/web/TimerGrid.h"
+#include "platform/forms/TimerGrid.h"
 
 #include <cmath>
 
-void TTimerGrid::Start(double now, double intervalMs) {
-    start_ = now;
+double TTimerGrid::StartFor(std::optional<double> eventTime, double now, double intervalMs) {
+    if (eventTime && *eventTime <= now && now - *eventTime <= intervalMs)
+        return *eventTime;
+    return now;
+}
+
+void TTimerGrid::Start(double start, double intervalMs) {
+    start_ = start;
     interval_ = intervalMs;
-    deadline_ = now + intervalMs;
+    deadline_ = start + intervalMs;
 }
 
 bool TTimerGrid::Wake(double now, double early) {

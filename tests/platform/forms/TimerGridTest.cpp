@@ -1,8 +1,11 @@
-// The web timer's deadline grid: ticks on start + k intervals, one tick after a late wake-up
-// and back on the grid, nothing for an early one.
-#include "platform/forms/web/TimerGrid.h"
+// The timers' deadline grid: ticks on start + k intervals, one tick after a late wake-up and
+// back on the grid, nothing for an early one; the start at the enabling input event when it is
+// believable, else at now.
+#include "platform/forms/TimerGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -59,6 +62,40 @@ TEST(TimerGridTest, RestartingTakesANewGrid) {
     EXPECT_EQ(grid.Deadline(), 3500);
     EXPECT_FALSE(grid.Wake(3000));
     EXPECT_TRUE(grid.Wake(3500));
+}
+
+TEST(TimerGridTest, StartsAtTheEnablingEventOnlyWithinOneIntervalBeforeNow) {
+    const double now = 50'000.5;
+    const struct {
+        std::optional<double> event;
+        double start;
+    } rows[] = {
+        {std::nullopt, now},      // enabled by code, not by input
+        {now - 2.25, now - 2.25}, // the click a little before its handler ran
+        {now, now},               //
+        {now - 1500, now - 1500}, // a loop held up for a whole interval: the tick is due at once
+        {now - 1500.25, now},     // older: a stale stamp, not this click's
+        {now + 0.25, now},        // ahead of now: a stamp from another clock
+        {-4e9, now},              //
+    };
+    for (const auto& row : rows) {
+        const double start = TTimerGrid::StartFor(row.event, now, 1500);
+        EXPECT_EQ(start, row.start) << (row.event ? *row.event - now : -1);
+        TTimerGrid grid;
+        grid.Start(start, 1500);
+        EXPECT_EQ(grid.StartTime(), row.start);
+        EXPECT_EQ(grid.Deadline(), row.start + 1500);
+    }
+}
+
+TEST(TimerGridTest, AGridStartedAtAnEarlierEventStaysOnThatEventsBeat) {
+    TTimerGrid grid;
+    grid.Start(TTimerGrid::StartFor(997.75, 1000, 1500), 1500);
+    EXPECT_FALSE(grid.Wake(2497.0));
+    EXPECT_TRUE(grid.Wake(2497.75));
+    EXPECT_EQ(grid.Deadline(), 3997.75);
+    EXPECT_TRUE(grid.Wake(3997.75 + 4 * 1500 + 20)); // late by four intervals: one tick
+    EXPECT_EQ(grid.Deadline(), 3997.75 + 5 * 1500);
 }
 
 TEST(TimerGridTest, NoIntervalNeverTicks) {
