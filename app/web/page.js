@@ -56,8 +56,8 @@ var Module = {
   }
 
   // A box's touch area: the box grown to 44 CSS pixels each way at least, into the inert space
-  // around it (its caption, the number above), never over a panel or another box. It is a
-  // <label> of the box, so a tap on it focuses the box as a tap on the box does.
+  // around it (its caption, the number above), never over a panel or another box. A tap on it
+  // focuses the box as a tap on the box does.
   function touchArea(edit, scale) {
     var area = edit.lintuvoTouchArea;
     if (!area) {
@@ -65,6 +65,12 @@ var Module = {
       area.className = 'lintuvo-touch-area';
       area.htmlFor = edit.id;
       area.setAttribute('aria-hidden', 'true');
+      // Focused here too: a label passes on no click that follows another closely (a second
+      // tap, a double click).
+      area.addEventListener('click', function(e) {
+        e.preventDefault();
+        edit.focus();
+      });
       edit.parentNode.insertBefore(area, edit);
     }
     var side = Math.ceil(44 / scale) + 1;

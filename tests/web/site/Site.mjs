@@ -48,7 +48,7 @@ export function serveSite(folder) {
       resolve({
         url: url[0],
         close: () => new Promise((done) => {
-          if (child.exitCode !== null) return done();
+          if (child.exitCode !== null || child.signalCode !== null) return done();
           child.once('exit', () => done());
           child.kill();
         }),
