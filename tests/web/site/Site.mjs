@@ -35,11 +35,13 @@ export function compress(folder) {
 // scripts/serve-site on a free port; resolves to {url, close}.
 export function serveSite(folder) {
   const child = spawn('/usr/bin/python3', [source('scripts/serve-site'), folder, '0'],
-    {stdio: ['ignore', 'pipe', 'inherit']});
+    {stdio: ['ignore', 'pipe', process.env.LINTUVO_SERVER_LOG ? 'inherit' : 'ignore']});
   return new Promise((resolve, reject) => {
     let out = '';
     child.on('error', reject);
     child.on('exit', (code) => reject(new Error(`serve-site ended: ${code}`)));
+    // Never left behind, however the test ends.
+    process.on('exit', () => child.kill());
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const url = out.match(/http:\/\/127\.0\.0\.1:\d+\//);

@@ -89,7 +89,8 @@ for (const {file, fails} of present) {
             }, {once: true});
           });
           await registration.update();
-          return found;
+          return Promise.race([found,
+            new Promise((done) => setTimeout(() => done('no new worker'), 20000))]);
         });
         assert.equal(state, 'redundant', 'the new build is not installed');
         assert.deepEqual(await page.evaluate(() => caches.keys()), cached);
