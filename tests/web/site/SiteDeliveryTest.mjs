@@ -144,7 +144,8 @@ test('the page leads to the licence\'s notice, its text and the source of this v
     assert.match(await page.textContent('body'), /GNU General Public License/);
     const archive = await page.locator('a[download]').getAttribute('href');
     assert.deepEqual(fs.readFileSync(path.join(kSiteFolder, 'COPYING.txt')), fs.readFileSync(source('LICENSE')));
-    // The source: the tree's files, each as the tree holds it, and the same bytes made again.
+    // The source: the tree's files, each as the tree holds it, and the same bytes made again
+    // (a tree changed since the site was built fails here: build again).
     const listing = execFileSync('tar', ['-tJf', path.join(kSiteFolder, archive)]).toString().trim().split('\n');
     const top = listing[0].split('/')[0];
     const files = listing.map((f) => f.slice(top.length + 1)).filter((f) => f);
@@ -154,7 +155,8 @@ test('the page leads to the licence\'s notice, its text and the source of this v
     try {
       execFileSync('tar', ['-xJf', path.join(kSiteFolder, archive), '-C', out]);
       for (const file of files) {
-        assert.deepEqual(fs.readFileSync(path.join(out, top, file)), fs.readFileSync(source(file)), file);
+        assert.ok(fs.readFileSync(path.join(out, top, file)).equals(fs.readFileSync(source(file))),
+          `${file} as the tree holds it (changed since the site was built?)`);
       }
       execFileSync('/usr/bin/python3', [source('app/web/make_source_archive.py'), source(''), top,
         path.join(out, 'again.tar.xz')]);
