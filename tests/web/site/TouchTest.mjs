@@ -184,3 +184,32 @@ test('without inset and ResizeObserver the window is still fitted to the page', 
     copy.remove();
   }
 });
+
+// A phone on its side, its notch on the left and right and its home indicator below: nothing a
+// child touches lies there.
+test('the window, its panels and boxes and the licence\'s link keep out of the safe areas', async () => {
+  const context = await browser.newContext({viewport: {width: 844, height: 390}, isMobile: true,
+    hasTouch: true});
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    const insets = {top: 0, left: 47, right: 47, bottom: 21};
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+    await page.goto(server.url);
+    await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+    const safe = {x: insets.left, y: insets.top, right: 844 - insets.right, bottom: 390 - insets.bottom};
+    await page.waitForFunction((s) => {
+      const r = document.querySelector('.lintuvo-form').getBoundingClientRect();
+      return r.height > 0 && r.bottom <= s.bottom + 0.5;
+    }, safe, {timeout: 30000});
+    const targets = [page.locator('.lintuvo-form'), ...kPanels.map((n) => panel(page, n)),
+      ...kBoxes.map((n) => box(page, n)), page.locator('a.lintuvo-about')];
+    for (const target of targets) {
+      const r = await target.boundingBox();
+      assert.ok(r.x >= safe.x - 0.5 && r.y >= safe.y - 0.5 && r.x + r.width <= safe.right + 0.5 &&
+        r.y + r.height <= safe.bottom + 0.5, `${target}: ${JSON.stringify(r)} within ${JSON.stringify(safe)}`);
+    }
+  } finally {
+    await context.close();
+  }
+});
