@@ -12,7 +12,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {execFileSync} from 'node:child_process';
 import {launch} from '../lib/Page.mjs';
-import {kSiteFolder, source, copySite, serveSite, openSite, outcome} from './Site.mjs';
+import {kSiteFolder, source, copySite, rebuild, serveSite, openSite, outcome, until} from './Site.mjs';
 
 let browser;
 before(async () => {
@@ -167,5 +167,40 @@ test('the page leads to the licence\'s notice, its text and the source of this v
   } finally {
     await context.close();
     await server.close();
+  }
+});
+
+test('a new worker drops its own folder\'s caches of earlier builds, of either naming, and no other', async () => {
+  const copy = copySite('a');
+  const server = await serveSite(copy.top);
+  const context = await browser.newContext();
+  try {
+    const page = await openSite(context, server.url + 'a/');
+    const [current] = await page.evaluate(() => caches.keys());
+    // Caches as earlier workers named them: one of this folder (it holds its page), one of
+    // another folder of the host, and one of another program.
+    await page.evaluate(async (url) => {
+      const put = async (name, key) => (await caches.open(name)).put(key, new Response('old'));
+      await put('lintuvo-0123456789abcdef', url + 'a/');
+      await put('lintuvo-fedcba9876543210', url + 'b/');
+      await put(`lintuvo ${url}a/ 1111111111111111`, url + 'a/');
+      await put(`lintuvo ${url}b/ 2222222222222222`, url + 'b/');
+      await put('another-program', url + 'a/');
+    }, server.url);
+    fs.appendFileSync(path.join(copy.folder, 'page.js'), '\n// another build\n');
+    rebuild(copy.folder);
+    await page.reload();
+    await until(page, (old) => caches.keys().then((names) => !names.includes(old)), current,
+      'the new worker took over');
+    const names = (await page.evaluate(() => caches.keys())).sort();
+    assert.equal(names.length, 4, names.join(', '));
+    assert.ok(names.includes('lintuvo-fedcba9876543210'));
+    assert.ok(names.includes(`lintuvo ${server.url}b/ 2222222222222222`));
+    assert.ok(names.includes('another-program'));
+    assert.ok(names.some((n) => n.startsWith(`lintuvo ${server.url}a/ `) && n !== current));
+  } finally {
+    await context.close();
+    await server.close();
+    copy.remove();
   }
 });
