@@ -55,13 +55,48 @@ add_custom_target(lintuvo_site_icons DEPENDS ${web_icons})
 add_dependencies(lintuvo_site lintuvo_site_icons)
 lintuvo_site_files(icons ${icon_svg})
 
-# The worker lists the finished site, so it is written after everything else is in it; each
-# build looks again, and the file changes only when the site does.
+# The licence: its text, a page that gives the notice and names the source, and the source itself,
+# an archive of exactly the tree the site was built from.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/copyright copyright_lines REGEX "^Copyright: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright: " "" LINTUVO_WEB_COPYRIGHT "${copyright_lines}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/copyright)
+set(source_top lintuvo-${PROJECT_VERSION})
+set(LINTUVO_SOURCE_ARCHIVE ${source_top}-source.tar.xz)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/about.html.in ${LINTUVO_SITE_DIR}/about.html @ONLY)
+add_custom_command(OUTPUT ${LINTUVO_SITE_DIR}/COPYING.txt
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/LICENSE
+            ${LINTUVO_SITE_DIR}/COPYING.txt
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE COMMENT "Site: the licence's text" VERBATIM)
+add_custom_target(lintuvo_site_licence DEPENDS ${LINTUVO_SITE_DIR}/COPYING.txt)
+add_dependencies(lintuvo_site lintuvo_site_licence)
+
+# What a host should send with the site, for the hosts that read it from the folder itself.
+lintuvo_site_files(. ${CMAKE_CURRENT_LIST_DIR}/_headers)
+add_custom_command(OUTPUT ${LINTUVO_SITE_DIR}/.htaccess
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/htaccess
+            ${LINTUVO_SITE_DIR}/.htaccess
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/htaccess COMMENT "Site: .htaccess" VERBATIM)
+add_custom_target(lintuvo_site_htaccess DEPENDS ${LINTUVO_SITE_DIR}/.htaccess)
+add_dependencies(lintuvo_site lintuvo_site_htaccess)
+
+# Last, on every build of the site, once everything else is in it: the source archive (the tree
+# may have changed where no target looks), the worker that lists the finished site, and the
+# precompressed copies of it all. Each file is written only when it changes, so an unchanged site
+# keeps its worker, and none of them can be left from an earlier build.
 find_program(LINTUVO_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-add_custom_target(lintuvo_site_service_worker ALL
+find_program(LINTUVO_BROTLI brotli REQUIRED)
+find_program(LINTUVO_GZIP gzip REQUIRED)
+# A target's own steps are added where it was made: the top folder, once this one is read.
+set(last_steps
+    COMMAND ${LINTUVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/make_source_archive.py
+            ${PROJECT_SOURCE_DIR} ${source_top} ${LINTUVO_SITE_DIR}/${LINTUVO_SOURCE_ARCHIVE}
     COMMAND ${LINTUVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/make_service_worker.py
             ${CMAKE_CURRENT_LIST_DIR}/service-worker.js.in ${LINTUVO_SITE_DIR}
             ${LINTUVO_SITE_DIR}/service-worker.js
-    BYPRODUCTS ${LINTUVO_SITE_DIR}/service-worker.js
-    COMMENT "Site: the service worker's list of files" VERBATIM)
-add_dependencies(lintuvo_site_service_worker lintuvo_site)
+    COMMAND ${LINTUVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/compress_site.py
+            ${LINTUVO_BROTLI} ${LINTUVO_GZIP} ${LINTUVO_SITE_DIR}
+    BYPRODUCTS ${LINTUVO_SITE_DIR}/service-worker.js ${LINTUVO_SITE_DIR}/${LINTUVO_SOURCE_ARCHIVE}
+    COMMENT "Site: the source archive, the service worker, the compressed copies" VERBATIM)
+list(JOIN last_steps "\" \"" quoted_steps)
+cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL
+    add_custom_command TARGET lintuvo_site POST_BUILD \"${quoted_steps}\")")

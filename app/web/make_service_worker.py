@@ -1,11 +1,22 @@
 #!/usr/bin/env python3
-"""Writes the site's service worker from its template: the list of every file in the site folder
-(the worker itself left out) and a version made from their names and contents. The file is
-written only when it changes, so that an unchanged site keeps its worker."""
+"""Writes the site's service worker from its template: every file the site needs to run (the
+worker itself, the host's settings, the precompressed copies and what is fetched only on demand
+left out), each with the SHA-256 of its content, and a version made from them all. The worker
+installs a build only when every file it fetches has its hash. The file is written only when it
+changes, so that an unchanged site keeps its worker.
+
+    make_service_worker.py <template> <site folder> <worker>
+"""
 import hashlib
 import json
 import os
 import sys
+
+# Read by the host, never by the page.
+HOST_FILES = {"_headers", ".htaccess"}
+# Fetched when asked for: the licence's text and the source (the about page names them).
+ON_DEMAND = {"COPYING.txt"}
+LEFT_OUT_ENDINGS = (".br", ".gz", "-source.tar.xz")
 
 
 def site_files(site, worker):
@@ -13,31 +24,36 @@ def site_files(site, worker):
     for folder, _, names in os.walk(site):
         for name in names:
             path = os.path.join(folder, name)
-            if os.path.abspath(path) != os.path.abspath(worker):
-                files.append(os.path.relpath(path, site).replace(os.sep, "/"))
+            rel = os.path.relpath(path, site).replace(os.sep, "/")
+            if (os.path.abspath(path) == os.path.abspath(worker) or rel in HOST_FILES
+                    or rel in ON_DEMAND or rel.endswith(LEFT_OUT_ENDINGS)):
+                continue
+            files.append(rel)
     return sorted(files)
 
 
 def main():
     template, site, worker = sys.argv[1:4]
-    files = site_files(site, worker)
-    digest = hashlib.sha256()
-    for name in files:
-        digest.update(name.encode() + b"\0")
+    hashes = {}
+    for name in site_files(site, worker):
         with open(os.path.join(site, name), "rb") as f:
-            digest.update(hashlib.sha256(f.read()).digest())
+            hashes[name] = hashlib.sha256(f.read()).hexdigest()
+    # The page is cached as "./", the address it is opened by, as well as by its own name.
+    if "index.html" in hashes:
+        hashes = {"./": hashes["index.html"], **hashes}
+    version = hashlib.sha256(json.dumps(hashes, sort_keys=True).encode()).hexdigest()[:16]
     with open(template, encoding="utf-8") as f:
         text = f.read()
-    # The page is cached as "./", the address it is opened by, as well as by its own name.
-    text = text.replace("@VERSION@", digest.hexdigest()[:16])
-    text = text.replace("@FILES@", json.dumps(["./"] + files, indent=2))
+    text = text.replace("@VERSION@", version)
+    text = text.replace("@FILES@", json.dumps(hashes, indent=2))
     old = None
     if os.path.exists(worker):
         with open(worker, encoding="utf-8") as f:
             old = f.read()
     if old != text:
-        with open(worker, "w", encoding="utf-8") as f:
+        with open(worker + ".part", "w", encoding="utf-8") as f:
             f.write(text)
+        os.replace(worker + ".part", worker)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-// The page around the program: the module's settings, the library files of its drive C, and
-// the window's box scaled as a whole to the browser's window, aspect kept, centred, in landscape
-// and portrait alike.
+// The page around the program: the module's settings, the library files of its drive C, the
+// window's box scaled as a whole to the browser's window (aspect kept, centred, in landscape and
+// portrait alike), the boxes' touch areas, the way to the licence where there is room for it,
+// and a clear message in place of a blank page when the program cannot start.
 'use strict';
 
 // The files the library loader puts into the file system before the program starts (file
@@ -10,34 +11,131 @@ if (globalThis.lintuvoLibraryFiles === undefined) {
   globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': 'drive_c/going32/govcapi.dll'};
 }
 
+var lintuvoStarted = false;
+
+// The program could not start (its files did not arrive whole, or the browser lacks what it
+// needs): the page says so instead of staying empty.
+function lintuvoStartFailed(what) {
+  if (document.querySelector('.lintuvo-start-failed')) return;
+  var message = document.createElement('p');
+  message.className = 'lintuvo-start-failed';
+  message.setAttribute('role', 'alert');
+  message.textContent = 'Lintuvo \u7121\u6cd5\u555f\u52d5\uff1a' + what; // 無法啟動：
+  document.body.appendChild(message);
+}
+
 var Module = {
   print: function(text) { console.log(text); },
   printErr: function(text) { console.error(text); },
-  // The program could not start (its files did not arrive whole, or the browser lacks
-  // WebAssembly): the page says so instead of staying empty.
-  onAbort: function(what) {
-    if (document.querySelector('.lintuvo-start-failed')) return;
-    var message = document.createElement('p');
-    message.className = 'lintuvo-start-failed';
-    message.setAttribute('role', 'alert');
-    message.textContent = 'Lintuvo \u7121\u6cd5\u555f\u52d5\uff1a' + what; // 無法啟動：
-    document.body.appendChild(message);
-  },
+  onAbort: function(what) { lintuvoStartFailed(what); },
 };
 
 (function() {
   var holder = document.getElementById('lintuvo');
+  var about = document.querySelector('.lintuvo-about');
   var placed = '';
+
+  // The program's script that never arrived (a missing file: an error at its element, seen on
+  // the way down), or that cannot run (cut short or damaged: an error of the script itself).
+  addEventListener('error', function(e) {
+    if (lintuvoStarted) return;
+    var target = e.target;
+    if (target && target.tagName === 'SCRIPT' && /(^|\/)lintuvo\.js$/.test(target.src)) {
+      lintuvoStartFailed(target.src + ' \u6c92\u6709\u8f09\u5165'); // 沒有載入 (was not loaded)
+    } else if (e.filename && /(^|\/)lintuvo\.js$/.test(e.filename)) {
+      lintuvoStartFailed(e.message);
+    }
+  }, true);
+
+  // The stylesheet places the window; its last rule says it arrived whole. Without it the page
+  // says so rather than show the controls heaped at the top.
+  if (getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-stylesheet')
+      .trim() !== 'whole') {
+    holder.hidden = true;
+    lintuvoStartFailed('lintuvo.css \u6c92\u6709\u5b8c\u6574\u8f09\u5165'); // 沒有完整載入
+  }
+
+  // A control's place in the form, as the program set it (whether it shows yet or not).
+  function place(el) {
+    var s = el.style;
+    return {left: parseFloat(s.left) || 0, top: parseFloat(s.top) || 0,
+      width: parseFloat(s.width) || 0, height: parseFloat(s.height) || 0};
+  }
+
+  // A box's touch area: the box grown to 44 CSS pixels each way at least, into the inert space
+  // around it (its caption, the number above), never over a panel or another box. A tap on it
+  // focuses the box as a tap on the box does.
+  function touchArea(edit, scale) {
+    var area = edit.lintuvoTouchArea;
+    if (!area) {
+      area = edit.lintuvoTouchArea = document.createElement('label');
+      area.className = 'lintuvo-touch-area';
+      area.htmlFor = edit.id;
+      area.setAttribute('aria-hidden', 'true');
+      // Focused here too: a label passes on no click that follows another closely (a second
+      // tap, a double click).
+      area.addEventListener('click', function(e) {
+        e.preventDefault();
+        edit.focus();
+      });
+      edit.parentNode.insertBefore(area, edit);
+    }
+    var side = Math.ceil(44 / scale) + 1;
+    var box = place(edit);
+    var width = Math.max(box.width, side);
+    var height = Math.max(box.height, side);
+    var r = {left: box.left + (box.width - width) / 2, top: box.top + (box.height - height) / 2};
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    var form = edit.parentNode;
+    var others = form.querySelectorAll('.lintuvo-panel, .lintuvo-edit');
+    for (var i = 0; i < others.length; ++i) {
+      var o = others[i];
+      if (o === edit || o.hidden) continue;
+      var p = place(o);
+      var ol = p.left, ot = p.top, or = ol + p.width, ob = ot + p.height;
+      if (ol >= r.right || or <= r.left || ot >= r.bottom || ob <= r.top) continue;
+      // Away from it on the side where it lies: below or above the box, else beside it.
+      if (ot >= box.top + box.height) r.bottom = ot;
+      else if (ob <= box.top) r.top = ob;
+      else if (ol >= box.left + box.width) r.right = ol;
+      else if (or <= box.left) r.left = or;
+    }
+    // What the cut took on one side is grown on the other, as far as the form allows.
+    if (r.bottom - r.top < height) {
+      if (r.bottom < box.top + height) r.top = Math.max(0, r.bottom - height);
+      else r.bottom = Math.min(form.offsetHeight, r.top + height);
+    }
+    if (r.right - r.left < width) {
+      if (r.right < box.left + width) r.left = Math.max(0, r.right - width);
+      else r.right = Math.min(form.offsetWidth, r.left + width);
+    }
+    area.style.left = r.left + 'px';
+    area.style.top = r.top + 'px';
+    area.style.width = (r.right - r.left) + 'px';
+    area.style.height = (r.bottom - r.top) + 'px';
+  }
 
   function fit() {
     var form = holder.querySelector('.lintuvo-form');
     if (!form || !form.offsetWidth || !form.offsetHeight) return;
-    var width = holder.clientWidth;
-    var height = holder.clientHeight;
+    lintuvoStarted = true;
+    // The holder is the window less its safe areas (the stylesheet); an engine that cannot
+    // place it so still has the window itself.
+    var width = holder.clientWidth || document.documentElement.clientWidth;
+    var height = holder.clientHeight || document.documentElement.clientHeight;
     var scale = Math.min(width / form.offsetWidth, height / form.offsetHeight);
     var left = (width - form.offsetWidth * scale) / 2;
     var top = (height - form.offsetHeight * scale) / 2;
     var transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + scale + ')';
+    var edits = form.querySelectorAll('.lintuvo-edit');
+    for (var i = 0; i < edits.length; ++i) touchArea(edits[i], scale);
+    // The way to the licence shows in the room beside or below the window, where there is any;
+    // elsewhere it shows while focused (and the installed app's menu has it).
+    if (about) {
+      var room = top >= about.offsetHeight || left >= about.offsetWidth;
+      about.classList.toggle('lintuvo-about-room', room);
+    }
     // Placing it changes its style, which the observer sees: only a new place is set.
     if (transform === placed) return;
     placed = transform;
@@ -46,14 +144,35 @@ var Module = {
 
   // Fitted once a frame at most, after layout and before paint: when the box shows or takes a
   // size, and when the window changes. Fitting on every change while the program builds the
-  // window would lay the page out again for each of its elements.
-  var sizes = new ResizeObserver(fit);
-  sizes.observe(holder);
+  // window would lay the page out again for each of its elements. An engine without
+  // ResizeObserver fits at the window's changes and the form's, at the next frame.
+  var observe;
+  if (typeof ResizeObserver === 'function') {
+    var sizes = new ResizeObserver(fit);
+    sizes.observe(holder);
+    observe = function(form) { sizes.observe(form); };
+  } else {
+    var pending = false;
+    var fitSoon = function() {
+      if (pending) return;
+      pending = true;
+      requestAnimationFrame(function() {
+        pending = false;
+        fit();
+      });
+    };
+    addEventListener('resize', fitSoon);
+    observe = function(form) {
+      new MutationObserver(fitSoon).observe(form, {attributes: true, subtree: true,
+        attributeFilter: ['hidden']});
+      fitSoon();
+    };
+  }
   new MutationObserver(function() {
     var form = holder.querySelector('.lintuvo-form');
     if (form && !form.lintuvoWatched) {
       form.lintuvoWatched = true;
-      sizes.observe(form);
+      observe(form);
     }
   }).observe(holder, {childList: true});
 })();

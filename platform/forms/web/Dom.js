@@ -86,12 +86,35 @@ mergeInto(LibraryManager.library, {
       el.setSelectionRange(el.value.length, el.value.length);
     },
 
+    // Whether the last press of the page was a touch (or a pen): an on-screen keyboard, then.
+    watchPointers: function() {
+      if (LintuvoDom.watchingPointers) return;
+      LintuvoDom.watchingPointers = true;
+      document.addEventListener('pointerdown', function(e) {
+        LintuvoDom.touched = e.pointerType === 'touch' || e.pointerType === 'pen';
+      }, true);
+    },
+
     listenEdit: function(el, id) {
       el.lintuvoLastGood = '';
+      LintuvoDom.watchPointers();
       el.addEventListener('keydown', function(e) {
         if (e.key !== 'Enter' || e.isComposing) return;
         e.preventDefault();
         LintuvoDom.keyPress(id, 13);
+        el.lintuvoApplied = el.value;
+      });
+      // An on-screen keyboard's Done closes it and the box loses the focus, with no Enter (a
+      // phone's number pad has none): a box focused by touch and edited is then applied as
+      // Enter applies it. With a keyboard only Enter applies, as on the desktop.
+      el.addEventListener('focus', function() {
+        el.lintuvoApplied = el.value;
+        el.lintuvoByTouch = LintuvoDom.touched === true;
+      });
+      el.addEventListener('blur', function() {
+        if (!el.lintuvoByTouch || el.value === el.lintuvoApplied) return;
+        LintuvoDom.keyPress(id, 13);
+        el.lintuvoApplied = el.value;
       });
       el.addEventListener('beforeinput', function(e) {
         var type = e.inputType;
@@ -180,6 +203,7 @@ mergeInto(LibraryManager.library, {
       el.setAttribute('autocapitalize', 'off');
       el.setAttribute('autocorrect', 'off');
       el.inputMode = 'numeric';
+      el.setAttribute('enterkeyhint', 'done');
       LintuvoDom.listenEdit(el, id);
     }
     if (kind === 1 || kind === 2 || kind === 3) {

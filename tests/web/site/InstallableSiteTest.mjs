@@ -12,6 +12,7 @@ import zlib from 'node:zlib';
 import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 import {serve, launch, launchProfile} from '../voice/Browser.mjs';
+import {copySite, rebuild, until} from './Site.mjs';
 
 const siteFolder = process.env.LINTUVO_SITE;
 const source = (file) => fileURLToPath(new URL(`../../../${file}`, import.meta.url));
@@ -124,35 +125,31 @@ test('after one visit the site starts and counts with its server gone', async ()
   }
 });
 
-test('a new build of the site replaces the cached one at the next visits, old files and all', async () => {
+test('a new build of the site reaches a returning visitor at the next visit, old files and all', async () => {
   // A copy of the site, changed as a new build changes it: a file, and the worker written anew.
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lintuvo-site-'));
-  fs.cpSync(siteFolder, copy, {recursive: true});
-  const server = await serve({'/': copy});
+  const copy = copySite();
+  const server = await serve({'/': copy.folder});
   const context = await browser.newContext();
-  const probe = (page) => page.evaluate(() =>
-    getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-build').trim());
+  const probe = () => getComputedStyle(document.documentElement)
+    .getPropertyValue('--lintuvo-build').trim();
   try {
     const page = await openSite(server.url, context);
-    assert.equal(await probe(page), '');
+    assert.equal(await page.evaluate(probe), '');
     const [oldCache] = await page.evaluate(() => caches.keys());
-    fs.appendFileSync(path.join(copy, 'lintuvo.css'), '\n:root { --lintuvo-build: 2; }\n');
-    execFileSync('/usr/bin/python3', [source('app/web/make_service_worker.py'),
-      source('app/web/service-worker.js.in'), copy, path.join(copy, 'service-worker.js')]);
-    // The next visit finds the new worker, which takes over; the one after shows its files.
+    fs.appendFileSync(path.join(copy.folder, 'lintuvo.css'), '\n:root { --lintuvo-build: 2; }\n');
+    rebuild(copy.folder);
+    // The next visit finds the new worker, which takes over once it holds the new files; the
+    // page, not yet touched, opens again with them.
     await page.reload();
-    const caches = () => page.evaluate(() => caches.keys());
-    for (let tries = 0; (await caches()).includes(oldCache); ++tries) {
-      assert.ok(tries < 300, 'the new worker took over');
-      await page.waitForTimeout(100);
-    }
-    assert.equal((await caches()).length, 1);
-    await page.reload();
-    assert.equal(await probe(page), '2');
+    await until(page, (old) => caches.keys().then((names) => names.length === 1 && names[0] !== old),
+      oldCache, 'the new worker took over, the old cache is gone');
+    await until(page, () => getComputedStyle(document.documentElement)
+      .getPropertyValue('--lintuvo-build').trim() === '2', null, 'the page shows the new build');
+    await label(page).waitFor();
   } finally {
     await context.close();
     await server.close();
-    fs.rmSync(copy, {recursive: true, force: true});
+    copy.remove();
   }
 });
 
