@@ -22,6 +22,8 @@ import threading
 import time
 import unittest
 
+import pyatspi
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
                      reading)
@@ -29,6 +31,14 @@ from AccessibilityTest import actions, descendants, find_application  # noqa: E4
 
 PROGRAM = MODULE = None
 SOCKET = "lintuvo-test"
+# The most a frame drawn by Qt (title bar and borders) adds to the window's size, each way.
+FRAME = 64
+
+
+def requests(log, interface, request):
+    """The arguments of each REQUEST sent to an INTERFACE object in a WAYLAND_DEBUG log, whose
+    form differs between releases: xdg_toplevel@15.set_title(...) on Debian 12, #15 on 13."""
+    return re.findall(rf"-> {interface}[@#]\d+\.{request}\(([^)]*)\)", log)
 
 
 def answers(path):
@@ -113,15 +123,24 @@ class WaylandEndToEndTest(unittest.TestCase):
             if "set_max_size" in sent or time.monotonic() > deadline:
                 break
             time.sleep(0.05)
-        self.assertRegex(sent, r'xdg_toplevel@\d+\.set_title\("Dorimbo"\)')
-        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+, \d+)\)", sent)[-1:],
-                         ["792, 550"])
-        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_max_size\((\d+, \d+)\)", sent)[-1:],
-                         ["792, 550"])
+        self.assertEqual(requests(sent, "xdg_toplevel", "set_title")[-1:], ['"Dorimbo"'])
+        # Fixed: the least and the most it may be are one size, the content's 792x550 and, where
+        # Qt draws the window's frame itself (Qt 6.8 does under weston), the frame around it.
+        minimum = requests(sent, "xdg_toplevel", "set_min_size")[-1:]
+        maximum = requests(sent, "xdg_toplevel", "set_max_size")[-1:]
+        self.assertEqual(len(minimum), 1, "no least size was set")
+        self.assertEqual(minimum, maximum)
+        width, height = (int(n) for n in minimum[0].split(", "))
+        self.assertTrue(792 <= width <= 792 + FRAME and 550 <= height <= 550 + FRAME,
+                        (width, height))
+        geometry = requests(sent, "xdg_surface", "set_window_geometry")[-1:]
+        if width > 792 or height > 550:
+            self.assertEqual([g.split(", ")[2:] for g in geometry], [[str(width), str(height)]],
+                             "a frame larger than the window it draws")
         self.assertNotIn("set_maximized", sent)
 
         app = find_application("Lintuvo", program)
-        window = next(w for w in app if w.getRoleName() == "frame")
+        window = next(w for w in app if w.getRole() == pyatspi.ROLE_FRAME)
         self.assertEqual(window.name, "Dorimbo")
         count_up = next(p for p in descendants(window) if p.name == "正數")
         self.assertEqual(actions(count_up), ["Press"])
