@@ -205,6 +205,9 @@ class PackageTest(unittest.TestCase):
                      f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll",
                      "/usr/libexec/lintuvo/lintuvo-probe"):
             self.assertIn(path, files)
+        # The read-me for parents, compressed or not as dh_compress decides by its size.
+        self.assertTrue({"/usr/share/doc/lintuvo/README", "/usr/share/doc/lintuvo/README.gz"}
+                        & set(files), "no read-me in /usr/share/doc/lintuvo")
         self.assertEqual([p for p in files if p.startswith("/usr/local/")], [])
         # The menu and the icon cache are brought up to date by the file triggers of these two
         # packages, which fire only for the folders they name.
