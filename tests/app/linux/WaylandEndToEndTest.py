@@ -120,23 +120,23 @@ class WaylandEndToEndTest(unittest.TestCase):
         while True:
             protocol.seek(0)
             sent = protocol.read().decode(errors="replace")
-            if "set_max_size" in sent or time.monotonic() > deadline:
+            if "set_window_geometry" in sent or time.monotonic() > deadline:
                 break
             time.sleep(0.05)
         self.assertEqual(requests(sent, "xdg_toplevel", "set_title")[-1:], ['"Dorimbo"'])
-        # Fixed: the least and the most it may be are one size, the content's 792x550 and, where
-        # Qt draws the window's frame itself (Qt 6.8 does under weston), the frame around it.
+        # Fixed: the least and the most it may be are one size. Qt 6.4 gives the content's,
+        # 792x550; Qt 6.8 the window's with the frame Qt draws around it under weston, which is
+        # the window geometry it sends.
         minimum = requests(sent, "xdg_toplevel", "set_min_size")[-1:]
         maximum = requests(sent, "xdg_toplevel", "set_max_size")[-1:]
+        geometry = requests(sent, "xdg_surface", "set_window_geometry")[-1:]
         self.assertEqual(len(minimum), 1, "no least size was set")
         self.assertEqual(minimum, maximum)
-        width, height = (int(n) for n in minimum[0].split(", "))
-        self.assertTrue(792 <= width <= 792 + FRAME and 550 <= height <= 550 + FRAME,
-                        (width, height))
-        geometry = requests(sent, "xdg_surface", "set_window_geometry")[-1:]
-        if width > 792 or height > 550:
-            self.assertEqual([g.split(", ")[2:] for g in geometry], [[str(width), str(height)]],
-                             "a frame larger than the window it draws")
+        self.assertEqual(len(geometry), 1, "no window geometry was set")
+        framed = tuple(int(n) for n in geometry[0].split(", ")[2:])
+        self.assertTrue(792 <= framed[0] <= 792 + FRAME and 550 <= framed[1] <= 550 + FRAME,
+                        framed)
+        self.assertIn(tuple(int(n) for n in minimum[0].split(", ")), [(792, 550), framed])
         self.assertNotIn("set_maximized", sent)
 
         app = find_application("Lintuvo", program)
@@ -176,10 +176,11 @@ class WaylandEndToEndTest(unittest.TestCase):
             threading.Thread(target=hang_up, daemon=True).start()
             result = self.run_program(WAYLAND_DISPLAY="wayland-impostor")
             impostor.shutdown(socket.SHUT_RDWR)
-        # Qt's Wayland platform says so itself and ends with status 1.
+        # Qt's Wayland platform says so itself ("Wayland" or "wayland", as the release words it)
+        # and ends with status 1.
         err = result.stderr.decode(errors="replace")
         self.assertEqual(result.returncode, 1, f"ended by a signal? {err}")
-        self.assertIn("Wayland", err)
+        self.assertIn("wayland", err.lower())
 
     def test_a_platform_that_cannot_start_fails_without_aborting(self):
         result = self.run_program(QT_QPA_PLATFORM="no-such-platform")
