@@ -70,25 +70,27 @@ class AccessibilityTest(unittest.TestCase):
         self.app = find_application("Lintuvo", self.program)
         self.log.wait_spoken(1, 10)  # the welcome: the window is up
 
+    # Roles are compared as AT-SPI's values: their names are the library's wording, and at-spi2
+    # 2.56 calls a push button "button".
     def test_the_window_reads_as_a_frame_of_buttons_and_named_boxes(self):
-        windows = [w for w in self.app if w.getRoleName() == "frame"]
+        windows = [w for w in self.app if w.getRole() == pyatspi.ROLE_FRAME]
         self.assertEqual([w.name for w in windows], ["Dorimbo"])
         parts = list(descendants(windows[0]))
-        self.assertNotIn("filler", [p.getRoleName() for p in parts])
+        self.assertNotIn(pyatspi.ROLE_FILLER, [p.getRole() for p in parts])
 
-        buttons = {p.name: p for p in parts if p.getRoleName() == "push button"}
+        buttons = {p.name: p for p in parts if p.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         self.assertEqual(sorted(buttons), sorted(["正數", "暫停", "倒數"]))
         for name, button in buttons.items():
             self.assertEqual(actions(button), ["Press"], name)
 
-        boxes = [p for p in parts if p.getRoleName() == "text"]
+        boxes = [p for p in parts if p.getRole() == pyatspi.ROLE_TEXT]
         self.assertEqual([b.name for b in boxes], ["起始數", "間隔數"])
         for box in boxes:
             self.assertIn("EditableText", pyatspi.listInterfaces(box))
 
     def test_pressing_the_buttons_does_what_a_click_does(self):
-        window = next(w for w in self.app if w.getRoleName() == "frame")
-        buttons = {p.name: p for p in descendants(window) if p.getRoleName() == "push button"}
+        window = next(w for w in self.app if w.getRole() == pyatspi.ROLE_FRAME)
+        buttons = {p.name: p for p in descendants(window) if p.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
         def press(name):
             """Presses; returns a time before the press, which the call may return long after."""

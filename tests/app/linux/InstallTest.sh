@@ -21,6 +21,7 @@ is_elf() { file -L "$1" | grep -q "ELF"; }
 png_size() { file "$1" | grep -q "PNG image data, $2 x $2,"; }
 has_key() { grep -qx "$2" "$1"; }
 filled_in() { ! grep -n "@[A-Z_]*@" "$1"; }
+not_in() { ! grep -nF "$2" "$1"; }
 
 echo "== cmake --install into a scratch DESTDIR"
 DESTDIR="$tmp/root" cmake --install "$build" >"$tmp/install.log" 2>&1 ||
@@ -51,6 +52,11 @@ man_page=$root$prefix/share/man/man1/lintuvo.1
 check "manual page" test -f "$man_page"
 check "manual page names the voice module's path" grep -qF "$drive_c/going32/govcapi.dll" "$man_page"
 check "manual page filled in" filled_in "$man_page"
+readme=$root$prefix/share/doc/lintuvo/README
+check "read-me for parents" grep -q "^# Lintuvo, for parents" "$readme"
+check "read-me says what the panels do" grep -qF "**正數**" "$readme"
+check "read-me says where the voice comes from" grep -q "^### Where the voice comes from" "$readme"
+check "read-me ends before the developers' part" not_in "$readme" "scripts/test"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -14,6 +14,7 @@ Usage: PackageTest.py SOURCE_DIR LOGGING_VOICE_MODULE SEND_CLOSE_REQUEST
 
 import glob
 import io
+import json
 import os
 import re
 import shlex
@@ -47,6 +48,15 @@ def run(*args, **kwargs):
 def as_root(args):
     """dpkg unpacks files as root:root; a normal user gets there through fakeroot."""
     return args if os.geteuid() == 0 else ["fakeroot", *args]
+
+
+def policy_version(text):
+    return tuple(int(n) for n in text.split("."))[:3]
+
+
+def newest_policy_lintian_knows():
+    with open("/usr/share/lintian/data/debian-policy/releases.json", encoding="utf-8") as f:
+        return max(policy_version(r["version"]) for r in json.load(f)["releases"])
 
 
 def is_elf(path):
@@ -151,7 +161,14 @@ class PackageTest(unittest.TestCase):
                     self.assertNotIn(b"tIME", data, f"{path}: the picture keeps a time")
 
     def test_lintian_finds_nothing(self):
+        # A lintian older than the policy the package follows (Debian 12's, for a package that
+        # also builds on Debian 13) can only say that it is older: that says nothing of the package.
+        declared = re.search(r"^Standards-Version:\s*(\S+)$", open(
+            os.path.join(SOURCE, "debian", "control"), encoding="utf-8").read(), re.M).group(1)
+        too_old = policy_version(declared) > newest_policy_lintian_knows()
         result = subprocess.run(["lintian", "--pedantic", "-I", "-E", "--show-overrides",
+                                 *(["--suppress-tags", "newer-standards-version"] if too_old
+                                   else []),
                                  self.changes[0]], capture_output=True, text=True, timeout=300)
         print(result.stdout, end="")
         tags = [line for line in result.stdout.splitlines() if not line.startswith("N: ")]
@@ -205,6 +222,9 @@ class PackageTest(unittest.TestCase):
                      f"/usr/lib/{multiarch}/lintuvo/drive_c/going32/govcapi.dll",
                      "/usr/libexec/lintuvo/lintuvo-probe"):
             self.assertIn(path, files)
+        # The read-me for parents, compressed or not as dh_compress decides by its size.
+        self.assertTrue({"/usr/share/doc/lintuvo/README", "/usr/share/doc/lintuvo/README.gz"}
+                        & set(files), "no read-me in /usr/share/doc/lintuvo")
         self.assertEqual([p for p in files if p.startswith("/usr/local/")], [])
         # The menu and the icon cache are brought up to date by the file triggers of these two
         # packages, which fire only for the folders they name.

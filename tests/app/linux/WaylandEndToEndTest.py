@@ -22,6 +22,8 @@ import threading
 import time
 import unittest
 
+import pyatspi
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (BEAT_SLACK, INTERVAL, TICK_PATIENCE, WELCOME, VoiceLog,  # noqa: E402
                      reading)
@@ -29,6 +31,14 @@ from AccessibilityTest import actions, descendants, find_application  # noqa: E4
 
 PROGRAM = MODULE = None
 SOCKET = "lintuvo-test"
+# The most a frame drawn by Qt (title bar and borders) adds to the window's size, each way.
+FRAME = 64
+
+
+def requests(log, interface, request):
+    """The arguments of each REQUEST sent to an INTERFACE object in a WAYLAND_DEBUG log, whose
+    form differs between releases: xdg_toplevel@15.set_title(...) on Debian 12, #15 on 13."""
+    return re.findall(rf"-> {interface}[@#]\d+\.{request}\(([^)]*)\)", log)
 
 
 def answers(path):
@@ -110,18 +120,27 @@ class WaylandEndToEndTest(unittest.TestCase):
         while True:
             protocol.seek(0)
             sent = protocol.read().decode(errors="replace")
-            if "set_max_size" in sent or time.monotonic() > deadline:
+            if "set_window_geometry" in sent or time.monotonic() > deadline:
                 break
             time.sleep(0.05)
-        self.assertRegex(sent, r'xdg_toplevel@\d+\.set_title\("Dorimbo"\)')
-        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_min_size\((\d+, \d+)\)", sent)[-1:],
-                         ["792, 550"])
-        self.assertEqual(re.findall(r"xdg_toplevel@\d+\.set_max_size\((\d+, \d+)\)", sent)[-1:],
-                         ["792, 550"])
+        self.assertEqual(requests(sent, "xdg_toplevel", "set_title")[-1:], ['"Dorimbo"'])
+        # Fixed: the least and the most it may be are one size. Qt 6.4 gives the content's,
+        # 792x550; Qt 6.8 the window's with the frame Qt draws around it under weston, which is
+        # the window geometry it sends.
+        minimum = requests(sent, "xdg_toplevel", "set_min_size")[-1:]
+        maximum = requests(sent, "xdg_toplevel", "set_max_size")[-1:]
+        geometry = requests(sent, "xdg_surface", "set_window_geometry")[-1:]
+        self.assertEqual(len(minimum), 1, "no least size was set")
+        self.assertEqual(minimum, maximum)
+        self.assertEqual(len(geometry), 1, "no window geometry was set")
+        framed = tuple(int(n) for n in geometry[0].split(", ")[2:])
+        self.assertTrue(792 <= framed[0] <= 792 + FRAME and 550 <= framed[1] <= 550 + FRAME,
+                        framed)
+        self.assertIn(tuple(int(n) for n in minimum[0].split(", ")), [(792, 550), framed])
         self.assertNotIn("set_maximized", sent)
 
         app = find_application("Lintuvo", program)
-        window = next(w for w in app if w.getRoleName() == "frame")
+        window = next(w for w in app if w.getRole() == pyatspi.ROLE_FRAME)
         self.assertEqual(window.name, "Dorimbo")
         count_up = next(p for p in descendants(window) if p.name == "正數")
         self.assertEqual(actions(count_up), ["Press"])
@@ -157,10 +176,11 @@ class WaylandEndToEndTest(unittest.TestCase):
             threading.Thread(target=hang_up, daemon=True).start()
             result = self.run_program(WAYLAND_DISPLAY="wayland-impostor")
             impostor.shutdown(socket.SHUT_RDWR)
-        # Qt's Wayland platform says so itself and ends with status 1.
+        # Qt's Wayland platform says so itself ("Wayland" or "wayland", as the release words it)
+        # and ends with status 1.
         err = result.stderr.decode(errors="replace")
         self.assertEqual(result.returncode, 1, f"ended by a signal? {err}")
-        self.assertIn("Wayland", err)
+        self.assertIn("wayland", err.lower())
 
     def test_a_platform_that_cannot_start_fails_without_aborting(self):
         result = self.run_program(QT_QPA_PLATFORM="no-such-platform")
