@@ -1,13 +1,13 @@
 // The module's voice in its test variant: fake voice tokens and a voice that logs every call to
 // voice.log beside the module, one line each, appended at once:
-//   search <attributes>     a search of the voice tokens
+//   list                    the voice tokens were listed
 //   open <index>            the token at that index was opened
 //   apartment mta|sta|none  the COM apartment of the thread that holds the voice
 //   speak <flags> <text>    a Speak call: flags in hex, the text's UTF-16 code units as four hex
 //                           digits each, or NULL
 //   release                 the voice was let go
-// The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804"; "404"
-// when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
+// The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804", '*'
+// before the system's default; "404" when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
 // for after logging (a voice that takes its time), LINTUVO_FAKE_VOICE_START_GATE one that the
 // search for a voice waits for first (a slow SAPI), and LINTUVO_FAKE_VOICE_FAILS, if set, makes
 // every Speak fail with E_NOTIMPL, as wine's does.
@@ -39,10 +39,6 @@ void Append(const std::string& line) {
     static const std::filesystem::path file = ModuleFolder() / "voice.log";
     std::ofstream log(file, std::ios::app | std::ios::binary);
     log << line << '\n';
-}
-
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end()); // ASCII only: attributes and numbers
 }
 
 std::optional<std::wstring> Environment(const wchar_t* name) {
@@ -105,10 +101,11 @@ std::unique_ptr<TVoice> MakeVoice() {
         });
     struct TLoggedTokens final : TVoiceTokens {
         explicit TLoggedTokens(TVoiceTokens& tokens) : tokens_(tokens) {}
-        std::unique_ptr<TVoice> OpenFirst(const wchar_t* attributes) override {
-            Append("search " + Narrow(attributes));
-            return tokens_.OpenFirst(attributes);
+        std::vector<TVoiceToken> List() override {
+            Append("list");
+            return tokens_.List();
         }
+        std::unique_ptr<TVoice> Open(std::size_t index) override { return tokens_.Open(index); }
         TVoiceTokens& tokens_;
     } logged(tokens);
     return ChooseVoice(logged);
