@@ -10,7 +10,10 @@
 // before the system's default; "404" when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
 // for after logging (a voice that takes its time), LINTUVO_FAKE_VOICE_START_GATE one that the
 // search for a voice waits for first (a slow SAPI), and LINTUVO_FAKE_VOICE_FAILS, if set, makes
-// every Speak fail with E_NOTIMPL, as wine's does.
+// every Speak fail with E_NOTIMPL, as wine's does. LINTUVO_FAKE_VOICE_THROWS "list" or "speak"
+// throws a C++ exception from the listing of the voices or from every Speak with a text, after
+// logging it; while LINTUVO_FAKE_VOICE_NO_MEMORY is set, every allocation of the module throws
+// std::bad_alloc (its own operator new, which this variant alone has).
 #include "tests/fixtures/ModuleFolder.h"
 #include "tests/voice/sapi/FakeVoiceTokens.h"
 #include "voice/sapi/VoiceChoice.h"
@@ -20,9 +23,34 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+namespace {
+
+bool NoMemory() {
+    wchar_t value[4];
+    return ::GetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", value, 4) != 0;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (!NoMemory())
+        if (void* memory = std::malloc(size ? size : 1))
+            return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -57,6 +85,10 @@ const char* Apartment() {
     return type == APTTYPE_MTA ? "mta" : "sta";
 }
 
+bool Throws(const wchar_t* where) {
+    return Environment(L"LINTUVO_FAKE_VOICE_THROWS") == std::wstring(where);
+}
+
 class TFakeVoice final : public TVoice {
 public:
     TFakeVoice(std::optional<std::wstring> gate, bool fails)
@@ -76,6 +108,8 @@ public:
             }
         }
         Append(line);
+        if (text != nullptr && Throws(L"speak"))
+            throw std::runtime_error("the voice's own fault");
         if (text != nullptr)
             WaitFor(gate_);
         return fails_ ? E_NOTIMPL : S_OK;
@@ -103,6 +137,8 @@ std::unique_ptr<TVoice> MakeVoice() {
         explicit TLoggedTokens(TVoiceTokens& tokens) : tokens_(tokens) {}
         std::vector<TVoiceToken> List() override {
             Append("list");
+            if (Throws(L"list"))
+                throw std::runtime_error("the voice list's own fault");
             return tokens_.List();
         }
         std::unique_ptr<TVoice> Open(std::size_t index) override { return tokens_.Open(index); }

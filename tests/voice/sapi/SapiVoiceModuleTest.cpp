@@ -48,7 +48,8 @@ protected:
         log_ = folder_.Path() / "voice.log";
         ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_TOKENS", nullptr);
         for (const wchar_t* name : {L"LINTUVO_FAKE_VOICE_GATE", L"LINTUVO_FAKE_VOICE_START_GATE",
-                                    L"LINTUVO_FAKE_VOICE_FAILS"})
+                                    L"LINTUVO_FAKE_VOICE_FAILS", L"LINTUVO_FAKE_VOICE_THROWS",
+                                    L"LINTUVO_FAKE_VOICE_NO_MEMORY"})
             ::SetEnvironmentVariableW(name, nullptr);
     }
 
@@ -292,6 +293,55 @@ TEST_F(SapiVoiceModuleTest, AVoiceWhoseSpeakFailsIsStillUsedAndStopped) {
     speak_("2");
     EXPECT_EQ(WaitSpoken(3), (std::vector<std::string>{kSpeakFlags + Units(L"一"), kPurge,
                                                        kSpeakFlags + Units(L"二")}));
+}
+
+// A C++ exception leaving the module would end the program (another compiler's runtime, its
+// terminate). Thrown by the voice on the module's thread, it only silences the module: the
+// requests are still taken, and the thread leaves once idle, so that the module unloads.
+TEST_F(SapiVoiceModuleTest, AVoiceThatThrowsInItsSpeakOnlySilencesTheModule) {
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", L"speak");
+    Load();
+    speak_("1");
+    ASSERT_EQ(WaitSpoken(1).size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return Lines().back() == "release"; }))
+        << "the voice was not let go";
+    speak_("2");
+    stop_();
+    speak_("3");
+    ASSERT_EQ(::FreeLibrary(library_), TRUE);
+    library_ = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return !Loaded(); }));
+    EXPECT_EQ(Spoken(), (std::vector<std::string>{kSpeakFlags + Units(L"一")}));
+}
+
+TEST_F(SapiVoiceModuleTest, AVoiceListThatThrowsLeavesTheModuleSilentUntilItStartsAgain) {
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", L"list");
+    Load();
+    speak_("1");
+    ASSERT_TRUE(WaitUntil([&] { return Lines().size() >= 2; }));
+    speak_("2");
+    stop_();
+    ASSERT_EQ(::FreeLibrary(library_), TRUE);
+    library_ = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return !Loaded(); }));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"apartment mta", "list"}));
+
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", nullptr);
+    Load();
+    speak_("2");
+    EXPECT_EQ(WaitSpoken(1), (std::vector<std::string>{kSpeakFlags + Units(L"二")}));
+}
+
+TEST_F(SapiVoiceModuleTest, OutOfMemoryInTheEntryOnlyStops) {
+    Load();
+    // Every allocation of the module throws std::bad_alloc, the text's conversion's first.
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", L"1");
+    speak_("7");
+    stop_();
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", nullptr);
+    EXPECT_FALSE(std::filesystem::exists(log_)) << "a voice was made";
+    speak_("7");
+    EXPECT_EQ(WaitSpoken(1), (std::vector<std::string>{kSpeakFlags + Units(L"七")}));
 }
 
 TEST_F(SapiVoiceModuleTest, UnloadsWhileSpeaking) {
