@@ -66,9 +66,8 @@ std::wstring IdOf(ISpObjectToken& token) {
 }
 
 bool SameId(const std::wstring& a, const std::wstring& b) {
-    return !a.empty() &&
-           ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    return !a.empty() && ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The voice token category of SAPI 5 (SPCAT_VOICES), every token of it: the languages are

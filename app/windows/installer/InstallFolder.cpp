@@ -175,7 +175,8 @@ int WINAPI AbsoluteFolder(const wchar_t* folder, const wchar_t* base, const wcha
         return ERROR_BAD_PATHNAME; // relative to the drive's current folder
     if (!drive && !path.starts_with(L"\\\\")) {
         std::wstring from = WithoutLongPrefix(base);
-        if (!(from.size() >= 3 && from[1] == L':' && from[2] == L'\\') && !from.starts_with(L"\\\\"))
+        if (!(from.size() >= 3 && from[1] == L':' && from[2] == L'\\') &&
+            !from.starts_with(L"\\\\"))
             return ERROR_BAD_PATHNAME;
         if (path.starts_with(L'\\')) {
             // Rooted: on the drive, or share, of the folder the setup started in.
@@ -193,9 +194,8 @@ int WINAPI AbsoluteFolder(const wchar_t* folder, const wchar_t* base, const wcha
     if (!full)
         return ERROR_BAD_PATHNAME;
     // CreateDirectory takes at most MAX_PATH - 12 characters; every file goes below the folder.
-    const std::size_t inside =
-        std::max(longestName ? std::wstring_view(longestName).size() : 0,
-                 std::wstring_view(kProbeName).size());
+    const std::size_t inside = std::max(longestName ? std::wstring_view(longestName).size() : 0,
+                                        std::wstring_view(kProbeName).size());
     if (full->size() > MAX_PATH - 12 || full->size() + 1 + inside >= MAX_PATH)
         return ERROR_FILENAME_EXCED_RANGE;
     if (full->size() >= static_cast<std::size_t>(size))

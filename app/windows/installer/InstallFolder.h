@@ -16,9 +16,9 @@ extern "C" {
 // inside it (or the setup's own probe file, if longer), would pass MAX_PATH, or that
 // CreateDirectory could not make. Returns 0 with the absolute path in `absolute` (`size`
 // characters, which it must fit), or the error.
-__declspec(dllexport) int WINAPI AbsoluteFolder(const wchar_t* folder, const wchar_t* base,
-                                                const wchar_t* longestName, wchar_t* absolute,
-                                                int size);
+__declspec(dllexport) int WINAPI
+    AbsoluteFolder(const wchar_t* folder, const wchar_t* base, const wchar_t* longestName,
+                   wchar_t* absolute, int size);
 
 // 1 when `target` is `folder` or lies inside it, however either is spelt: "\\?\" and "\\.\"
 // prefixes, "." and "..", short names, other case (as CompareStringOrdinal folds it, as the file

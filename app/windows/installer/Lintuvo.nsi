@@ -18,7 +18,6 @@
 ; any other, the system's error code for a folder that cannot be written. Whatever stops it, it
 ; deletes only what it created.
 
-
 Unicode true
 SetCompressor /SOLID lzma
 ; Never asks for elevation: for the user alone none is needed, and for everyone the setup is run
@@ -218,6 +217,10 @@ FunctionEnd
 Function ${un}CheckInputMethodFolder
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w r0, w "${INPUT_METHOD_FOLDER}") \
         i .r1 ?u`
+    ; Anything but a plain 0, "error" from a call that failed among it, is not trusted.
+    ${If} $1 S!= "0"
+        StrCpy $1 1
+    ${EndIf}
 FunctionEnd
 !macroend
 !insertmacro DEFINE_CHECK_INPUT_METHOD_FOLDER ""
@@ -239,7 +242,7 @@ FunctionEnd
 Function MakeFolderAbsolute
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::AbsoluteFolder(w R0, w "$StartFolder", \
         w "${LONGEST_NAME}", w .r1, i ${NSIS_MAX_STRLEN}) i .r0 ?u`
-    ${If} $0 = 0
+    ${If} $0 S== "0"
         StrCpy $INSTDIR $1
         StrCpy $GivenFolder $1
         ${If} $INSTDIR S== $1
@@ -268,8 +271,11 @@ Function CheckOtherInstallation
         Return
     ${EndIf}
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w "$INSTDIR", w r0) i .r1 ?u`
-    ${If} $1 = 0
+    ${If} $1 S== "0"
         System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w r0, w "$INSTDIR") i .r1 ?u`
+    ${EndIf}
+    ${If} $1 S!= "0"
+        StrCpy $1 1
     ${EndIf}
     StrCpy $0 "$INSTDIR"
 FunctionEnd
@@ -566,6 +572,9 @@ Section "Lintuvo" SectionProgram
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::PrepareFolder(w "$INSTDIR", w .r2, i ${NSIS_MAX_STRLEN}) \
         i .r0 ?u`
     StrCpy $ExistingAncestor $2
+    ${If} $0 S== "error"
+        StrCpy $0 ${ERROR_WRITE_FAULT}
+    ${EndIf}
     ${If} $0 <> 0
         MessageBox MB_OK|MB_ICONSTOP "$(CannotWrite)" /SD IDOK
         SetErrorLevel $0
@@ -668,7 +677,7 @@ Function un.onInit
     ; The folder it removes from, as one absolute path, whatever _?= said.
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::AbsoluteFolder(w "$INSTDIR", w "$EXEDIR", \
         w "${LONGEST_NAME}", w .r1, i ${NSIS_MAX_STRLEN}) i .r0 ?u`
-    ${If} $0 <> 0
+    ${If} $0 S!= "0"
         StrCpy $0 "$INSTDIR"
         MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)" /SD IDOK
         SetErrorLevel 2

@@ -201,7 +201,9 @@ class InstallerTest(unittest.TestCase):
 
     def install(self, *args, cwd=None):
         """The installer's exit code; it returns when done, having waited for any uninstaller."""
-        return self.wine(SETUP, "/S", *args, cwd=cwd).returncode
+        done = self.wine(SETUP, "/S", *args, cwd=cwd)
+        self.last_output = done.stdout + done.stderr  # for the failure's message
+        return done.returncode
 
     def assert_refused(self, case, *args, code=None, cwd=None):
         """The silent install refused with a non-zero exit code (that one, if given), and nothing
@@ -214,7 +216,7 @@ class InstallerTest(unittest.TestCase):
         EXIT_CODES.append((case, exit_code))
         self.assertNotEqual(exit_code, 0, case)
         if code is not None:
-            self.assertEqual(exit_code, code, case)
+            self.assertEqual(exit_code, code, f"{case}: {self.last_output[-2000:]!r}")
         # Refused before anything is done: nothing waits or hangs on the way.
         self.assertLess(time.monotonic() - started, 60, case)
         # (An earlier uninstall's copy of itself may go from the Temp folder meanwhile.)
@@ -528,9 +530,13 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(unix_folder)), INSTALLED_FILES, case)
         self.assertEqual(self.contents(), contents, case)
         key = USER_UNINSTALL_KEY if "/CurrentUser" in args else UNINSTALL_KEY
-        if location:  # reg's console output shows ASCII alone
+        if location.isascii():
             self.assertEqual(self.uninstall_entry(key)["InstallLocation"][1], location, case)
-        self.assertEqual(self.uninstall_quietly(key).returncode, 0, case)
+            self.assertEqual(self.uninstall_quietly(key).returncode, 0, case)
+        else:  # reg's console output shows ASCII alone: the uninstaller run by its own path
+            mode = "/CurrentUser" if key == USER_UNINSTALL_KEY else "/AllUsers"
+            uninstall = self.wine(location + "\\Uninstall.exe", mode, "/S")
+            self.assertEqual(uninstall.returncode, 0, case)
         self.wait_for_wine()
         self.assertFalse(os.path.exists(unix_folder), case)
         self.assertEqual(self.contents(), contents, case)
@@ -578,7 +584,7 @@ class InstallerTest(unittest.TestCase):
         # its own, and installs as any other.
         dotless = "C:\\go\u0131ng32"
         self.assert_installed_then_removed("dotless i", ["/CurrentUser", "/D=" + dotless],
-                                           unix_path(dotless), None)
+                                           unix_path(dotless), dotless)
         self.assertEqual(os.listdir(unix_path(INPUT_METHOD_FOLDER)), ["govcapi.dll"])
         self.assert_prefix_as_before_without_drive_d()
 

@@ -7,13 +7,14 @@
 //                           digits each, or NULL
 //   release                 the voice was let go
 // The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804", '*'
-// before the system's default; "404" when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
-// for after logging (a voice that takes its time), LINTUVO_FAKE_VOICE_START_GATE one that the
-// search for a voice waits for first (a slow SAPI), and LINTUVO_FAKE_VOICE_FAILS, if set, makes
-// every Speak fail with E_NOTIMPL, as wine's does. LINTUVO_FAKE_VOICE_THROWS "list" or "speak"
-// throws a C++ exception from the listing of the voices or from every Speak with a text, after
-// logging it; while LINTUVO_FAKE_VOICE_NO_MEMORY is set, every allocation of the module throws
-// std::bad_alloc (its own operator new, which this variant alone has).
+// before the system's default; "404" when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that
+// each Speak with a text waits for after logging (a voice that takes its time),
+// LINTUVO_FAKE_VOICE_START_GATE one that the search for a voice waits for first (a slow SAPI), and
+// LINTUVO_FAKE_VOICE_FAILS, if set, makes every Speak fail with E_NOTIMPL, as wine's does.
+// LINTUVO_FAKE_VOICE_THROWS "list" or "speak" throws a C++ exception from the listing of the voices
+// or from every Speak with a text, after logging it; while LINTUVO_FAKE_VOICE_NO_MEMORY is set,
+// every allocation of the module throws std::bad_alloc (its own operator new, which this variant
+// alone has).
 #include "tests/fixtures/ModuleFolder.h"
 #include "tests/voice/sapi/FakeVoiceTokens.h"
 #include "voice/sapi/VoiceChoice.h"

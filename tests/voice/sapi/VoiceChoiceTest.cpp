@@ -48,24 +48,24 @@ TEST_P(VoiceChoiceTest, ChoosesByLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, VoiceChoiceTest,
-    ::testing::Values(TChoiceCase{L"404", 0},                   // Taiwan
-                      TChoiceCase{L"409,804,C04,404", 3},       // Taiwan before all others
-                      TChoiceCase{L"*804,1004,C04,404", 3},     // even over the default
-                      TChoiceCase{L"409,C04,804", 2},           // then the PRC, before Cantonese
-                      TChoiceCase{L"1404,c04,1004", 2},         // or Singapore
-                      TChoiceCase{L"409,c04", 1},               // then Hong Kong
-                      TChoiceCase{L"409,1404", 1},              // or Macao
-                      TChoiceCase{L"804,804", 0},               // the first of a rank
-                      TChoiceCase{L"804,1004,*804", 2},         // but the default within it
-                      TChoiceCase{L"1004,*804", 1},             // of either language
-                      TChoiceCase{L"C04,*1404,804", 2},         // a default ranks by language
-                      TChoiceCase{L"409;404", 0},               // one of a token's languages
-                      TChoiceCase{L"*404,404", 1, L"0"},        // one that does not open is passed
-                      TChoiceCase{L"404,804", 1, L"0"},         // over, for the next rank too
-                      TChoiceCase{L"*409,411,809", -1},         // no Chinese voice: silence
-                      TChoiceCase{L"404,804,C04", -1, L"012"},  // none that opens: silence
-                      TChoiceCase{L"4040,40,8040", -1},         // near misses are other languages
-                      TChoiceCase{L"", -1}));                   // no voice at all
+    ::testing::Values(TChoiceCase{L"404", 0},                  // Taiwan
+                      TChoiceCase{L"409,804,C04,404", 3},      // Taiwan before all others
+                      TChoiceCase{L"*804,1004,C04,404", 3},    // even over the default
+                      TChoiceCase{L"409,C04,804", 2},          // then the PRC, before Cantonese
+                      TChoiceCase{L"1404,c04,1004", 2},        // or Singapore
+                      TChoiceCase{L"409,c04", 1},              // then Hong Kong
+                      TChoiceCase{L"409,1404", 1},             // or Macao
+                      TChoiceCase{L"804,804", 0},              // the first of a rank
+                      TChoiceCase{L"804,1004,*804", 2},        // but the default within it
+                      TChoiceCase{L"1004,*804", 1},            // of either language
+                      TChoiceCase{L"C04,*1404,804", 2},        // a default ranks by language
+                      TChoiceCase{L"409;404", 0},              // one of a token's languages
+                      TChoiceCase{L"*404,404", 1, L"0"},       // one that does not open is passed
+                      TChoiceCase{L"404,804", 1, L"0"},        // over, for the next rank too
+                      TChoiceCase{L"*409,411,809", -1},        // no Chinese voice: silence
+                      TChoiceCase{L"404,804,C04", -1, L"012"}, // none that opens: silence
+                      TChoiceCase{L"4040,40,8040", -1},        // near misses are other languages
+                      TChoiceCase{L"", -1}));                  // no voice at all
 
 } // namespace
 
