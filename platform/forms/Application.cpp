@@ -5,6 +5,7 @@
 #include "platform/forms/Backend.h"
 #include "platform/forms/Form.h"
 
+#include <algorithm>
 #include <cstdio>
 
 TApplication Application;

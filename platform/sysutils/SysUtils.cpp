@@ -1,6 +1,7 @@
 // IntToStr and StrToIntDef, portable and free of locale.
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 
 std::string IntToStr(std::int32_t value) {

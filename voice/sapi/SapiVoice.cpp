@@ -8,6 +8,8 @@
 
 #include <sapi.h>
 
+#include <vector>
+
 namespace {
 
 struct TRelease {
@@ -53,35 +55,62 @@ std::wstring LanguagesOf(ISpObjectToken& token) {
     return languages;
 }
 
-// The voice token category of SAPI 5 (SPCAT_VOICES), searched by required attributes. Each
-// token's language is checked here as well: an enumeration that passes over the requirement
-// (wine's lists its English default voice for any) must not make an English voice read Chinese.
+// The token's id (its registry path), or empty.
+std::wstring IdOf(ISpObjectToken& token) {
+    wchar_t* value = nullptr;
+    if (FAILED(token.GetId(&value)) || !value)
+        return {};
+    std::wstring id = value;
+    ::CoTaskMemFree(value);
+    return id;
+}
+
+bool SameId(const std::wstring& a, const std::wstring& b) {
+    return !a.empty() && ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The voice token category of SAPI 5 (SPCAT_VOICES), every token of it: the languages are
+// judged by VoiceChoice, not by SAPI's search, which wine's passes over (it lists its English
+// default voice for any requirement).
 class TSapiVoiceTokens final : public TVoiceTokens {
 public:
-    std::unique_ptr<TVoice> OpenFirst(const wchar_t* requiredAttributes) override {
+    std::vector<TVoiceToken> List() override {
+        tokens_.clear();
+        std::vector<TVoiceToken> listed;
         auto category = Create<ISpObjectTokenCategory>(CLSID_SpObjectTokenCategory);
         if (!category || FAILED(category->SetId(SPCAT_VOICES, FALSE)))
-            return nullptr;
+            return listed;
+        std::wstring defaultId;
+        wchar_t* value = nullptr;
+        if (SUCCEEDED(category->GetDefaultTokenId(&value)) && value) {
+            defaultId = value;
+            ::CoTaskMemFree(value);
+        }
         IEnumSpObjectTokens* found = nullptr;
-        if (category->EnumTokens(requiredAttributes, nullptr, &found) != S_OK || !found)
-            return nullptr;
+        if (category->EnumTokens(nullptr, nullptr, &found) != S_OK || !found)
+            return listed;
         TComOwner<IEnumSpObjectTokens> tokens(found);
-        TComOwner<ISpObjectToken> token;
         for (ISpObjectToken* next = nullptr; tokens->Next(1, &next, nullptr) == S_OK && next;
              next = nullptr) {
-            TComOwner<ISpObjectToken> candidate(next);
-            if (MeetsLanguage(LanguagesOf(*candidate), requiredAttributes)) {
-                token = std::move(candidate);
-                break;
-            }
+            TComOwner<ISpObjectToken> token(next);
+            listed.push_back({LanguagesOf(*token), SameId(IdOf(*token), defaultId)});
+            tokens_.push_back(std::move(token));
         }
-        if (!token)
+        return listed;
+    }
+
+    std::unique_ptr<TVoice> Open(std::size_t index) override {
+        if (index >= tokens_.size())
             return nullptr;
         auto voice = Create<ISpVoice>(CLSID_SpVoice);
-        if (!voice || FAILED(voice->SetVoice(token.get())))
+        if (!voice || FAILED(voice->SetVoice(tokens_[index].get())))
             return nullptr;
         return std::make_unique<TSapiVoice>(std::move(voice));
     }
+
+private:
+    std::vector<TComOwner<ISpObjectToken>> tokens_;
 };
 
 } // namespace

@@ -23,15 +23,16 @@ private:
 
 } // namespace
 
-void TSpeechWorker::Speak(std::wstring text) {
+void TSpeechWorker::Speak(std::wstring text) noexcept {
     Post(std::move(text));
 }
 
-void TSpeechWorker::Stop() {
+void TSpeechWorker::Stop() noexcept {
     Post(std::nullopt);
 }
 
-void TSpeechWorker::Post(std::optional<std::wstring> text) {
+// Moves the text, never copies it: nothing here allocates or throws.
+void TSpeechWorker::Post(std::optional<std::wstring> text) noexcept {
     {
         TLockGuard guard(lock_);
         // Without its thread the module has no voice, and nothing to stop: the program's stop
@@ -66,7 +67,7 @@ bool TSpeechWorker::StartLocked() {
     return true;
 }
 
-std::optional<TSpeechWorker::TRequest> TSpeechWorker::Next(bool afterSpeech) {
+std::optional<TSpeechWorker::TRequest> TSpeechWorker::Next(bool afterSpeech) noexcept {
     TLockGuard guard(lock_);
     const DWORD idle = afterSpeech ? kIdleAfterSpeech : kIdleAfterStop;
     const ULONGLONG deadline = ::GetTickCount64() + idle;
@@ -92,11 +93,18 @@ DWORD WINAPI TSpeechWorker::Run(void* self) {
                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&TSpeechWorker::Run), &module);
     const bool com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    {
+    worker.Serve(com);
+    if (com)
+        ::CoUninitialize();
+    ::FreeLibraryAndExitThread(module, 0);
+}
+
+void TSpeechWorker::Serve(bool com) noexcept {
+    bool afterSpeech = false;
+    try {
         // Without COM or without a Chinese voice the requests are taken and nothing is said.
-        std::unique_ptr<TVoice> voice = com ? worker.factory_() : nullptr;
-        bool afterSpeech = false;
-        while (auto request = worker.Next(afterSpeech)) {
+        std::unique_ptr<TVoice> voice = com ? factory_() : nullptr;
+        while (auto request = Next(afterSpeech)) {
             afterSpeech = request->text.has_value();
             if (!voice)
                 continue;
@@ -105,8 +113,10 @@ DWORD WINAPI TSpeechWorker::Run(void* self) {
             else
                 voice->Speak(nullptr, kPurgeBeforeSpeak);
         }
+        return;
+    } catch (...) {
+        // The voice is gone with the unwinding; silent from here on.
     }
-    if (com)
-        ::CoUninitialize();
-    ::FreeLibraryAndExitThread(module, 0);
+    while (auto request = Next(afterSpeech))
+        afterSpeech = request->text.has_value();
 }

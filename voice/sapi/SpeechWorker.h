@@ -6,6 +6,9 @@
 // and leaves through FreeLibraryAndExitThread once idle, so the module is unmapped only after the
 // thread is gone, and no thread is ever joined under the loader lock. The program stops speech
 // before it frees the module; the thread then leaves within kIdleAfterStop.
+//
+// No C++ exception leaves the thread or the entries: a voice that throws (or memory that runs
+// out) silences the module until its thread next starts; the requests are still taken.
 #pragma once
 
 #include "platform/Windows.h"
@@ -29,8 +32,8 @@ public:
     TSpeechWorker& operator=(const TSpeechWorker&) = delete;
 
     // Replaces whatever is pending: speech purges what the voice is saying before it starts.
-    void Speak(std::wstring text);
-    void Stop();
+    void Speak(std::wstring text) noexcept;
+    void Stop() noexcept;
 
 private:
     struct TRequest {
@@ -38,9 +41,10 @@ private:
     };
 
     static DWORD WINAPI Run(void* self);
-    void Post(std::optional<std::wstring> text);
+    void Serve(bool com) noexcept;
+    void Post(std::optional<std::wstring> text) noexcept;
     bool StartLocked();
-    std::optional<TRequest> Next(bool afterSpeech);
+    std::optional<TRequest> Next(bool afterSpeech) noexcept;
 
     TVoiceFactory factory_;
     SRWLOCK lock_ = SRWLOCK_INIT;

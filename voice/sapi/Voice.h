@@ -2,7 +2,10 @@
 // a recording fake in its tests.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 // One voice, as ISpVoice::Speak sees it: the text (or null) and the SPF_ flags.
 class TVoice {
@@ -11,11 +14,20 @@ public:
     virtual long Speak(const wchar_t* text, unsigned long flags) = 0;
 };
 
-// The installed voices: the first one that has the attributes, opened, or null.
+// An installed voice, before it is opened.
+struct TVoiceToken {
+    std::wstring languages;     // its Language attribute ("404", "804;409"), empty when it has none
+    bool systemDefault = false; // the voice the system speaks with unless a program chooses one
+};
+
+// The installed voices: listed, then one of them opened.
 class TVoiceTokens {
 public:
     virtual ~TVoiceTokens() = default;
-    virtual std::unique_ptr<TVoice> OpenFirst(const wchar_t* requiredAttributes) = 0;
+    // Every installed voice, in the system's order.
+    virtual std::vector<TVoiceToken> List() = 0;
+    // The voice at `index` of the last List(), opened, or null when it cannot be.
+    virtual std::unique_ptr<TVoice> Open(std::size_t index) = 0;
 };
 
 // The voice the module speaks with, or null for silence. Called on the module's own thread, with

@@ -2,11 +2,27 @@
 #include "voice/sapi/VoiceChoice.h"
 
 #include <cwchar>
+#include <vector>
 
 std::unique_ptr<TVoice> ChooseVoice(TVoiceTokens& tokens) {
-    for (const wchar_t* language : kVoiceLanguages) {
-        if (auto voice = tokens.OpenFirst(language))
-            return voice;
+    const std::vector<TVoiceToken> listed = tokens.List();
+    for (const auto& rank : kVoiceLanguages) {
+        std::vector<std::size_t> candidates; // the default first, then in the system's order
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            bool meets = false;
+            for (const wchar_t* language : rank)
+                meets = meets || (language && MeetsLanguage(listed[i].languages, language));
+            if (!meets)
+                continue;
+            if (listed[i].systemDefault)
+                candidates.insert(candidates.begin(), i);
+            else
+                candidates.push_back(i);
+        }
+        for (std::size_t index : candidates) {
+            if (auto voice = tokens.Open(index))
+                return voice;
+        }
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 // reached by.
 #include "app/windows/installer/InstallFolder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,26 @@ std::wstring WithoutLongPrefix(std::wstring path) {
     return path;
 }
 
+// The file a folder probe writes, for PrepareFolder.
+constexpr wchar_t kProbeName[] = L"~lintuvo-setup.tmp";
+
+// Each component cut at its first ':', a stream's name and type ("going32::$INDEX_ALLOCATION",
+// "going32:x"), which name the component's own file on NTFS. The drive's colon stays.
+std::wstring WithoutStreams(const std::wstring& path) {
+    std::wstring out;
+    bool inStream = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const wchar_t c = path[i];
+        if (c == L'\\')
+            inStream = false;
+        else if (c == L':' && !(i == 1 && path.size() >= 2))
+            inStream = true;
+        if (!inStream)
+            out += c;
+    }
+    return out;
+}
+
 bool IsRoot(const std::wstring& path) {
     return (path.size() == 3 && path[1] == L':') ||
            (path.starts_with(L"\\\\") && path.find(L'\\', path.find(L'\\', 2) + 1) == path.npos);
@@ -59,7 +80,7 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
 std::optional<std::wstring> FullPath(const wchar_t* path) {
     if (!path || !*path)
         return std::nullopt;
-    std::wstring plain = WithoutLongPrefix(path);
+    std::wstring plain = WithoutStreams(WithoutLongPrefix(path));
     DWORD size = ::GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
     if (size == 0)
         return std::nullopt;
@@ -142,6 +163,47 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
 
 } // namespace
 
+int WINAPI AbsoluteFolder(const wchar_t* folder, const wchar_t* base, const wchar_t* longestName,
+                          wchar_t* absolute, int size) {
+    if (!folder || !*folder || !base || !absolute || size <= 0)
+        return ERROR_BAD_PATHNAME;
+    std::wstring path = WithoutLongPrefix(folder);
+    const bool drive = path.size() >= 2 && path[1] == L':';
+    if (path.find(L':', drive ? 2 : 0) != path.npos)
+        return ERROR_BAD_PATHNAME; // a stream, or no name at all
+    if (drive && (path.size() == 2 || path[2] != L'\\'))
+        return ERROR_BAD_PATHNAME; // relative to the drive's current folder
+    if (!drive && !path.starts_with(L"\\\\")) {
+        std::wstring from = WithoutLongPrefix(base);
+        if (!(from.size() >= 3 && from[1] == L':' && from[2] == L'\\') &&
+            !from.starts_with(L"\\\\"))
+            return ERROR_BAD_PATHNAME;
+        if (path.starts_with(L'\\')) {
+            // Rooted: on the drive, or share, of the folder the setup started in.
+            std::wstring root = from.substr(0, 2);
+            if (from.starts_with(L"\\\\")) {
+                const auto share = from.find(L'\\', from.find(L'\\', 2) + 1);
+                root = from.substr(0, share);
+            }
+            path = root + path;
+        } else {
+            path = Joined(from, path);
+        }
+    }
+    auto full = FullPath(path.c_str());
+    if (!full)
+        return ERROR_BAD_PATHNAME;
+    // CreateDirectory takes at most MAX_PATH - 12 characters; every file goes below the folder.
+    const std::size_t inside = std::max(longestName ? std::wstring_view(longestName).size() : 0,
+                                        std::wstring_view(kProbeName).size());
+    if (full->size() > MAX_PATH - 12 || full->size() + 1 + inside >= MAX_PATH)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (full->size() >= static_cast<std::size_t>(size))
+        return ERROR_INSUFFICIENT_BUFFER;
+    lstrcpynW(absolute, full->c_str(), size);
+    return 0;
+}
+
 int WINAPI IsInsideFolder(const wchar_t* target, const wchar_t* folder) {
     auto inside = Resolve(target);
     auto outside = Resolve(folder);
@@ -188,7 +250,7 @@ int WINAPI PrepareFolder(const wchar_t* folder, wchar_t* existing, int size) {
             return error ? static_cast<int>(error) : ERROR_CANNOT_MAKE;
         }
     }
-    std::wstring probe = *full + (full->back() == L'\\' ? L"" : L"\\") + L"~lintuvo-setup.tmp";
+    std::wstring probe = *full + (full->back() == L'\\' ? L"" : L"\\") + kProbeName;
     HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

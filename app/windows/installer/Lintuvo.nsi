@@ -10,15 +10,19 @@
 ;
 ; Silently: /S installs for everyone when run with administrator rights, else for the user alone;
 ; /AllUsers or /CurrentUser chooses; /DesktopShortcut adds the desktop shortcut; /D=folder (last)
-; sets the folder. Exit codes: 0 done; 2 stopped (the input method's folder, a program that does
-; not end, or the user); 740 for everyone without administrator rights; any other, the system's
-; error code for a folder that cannot be written.
+; sets the folder: a full path, or one the current folder completes (a relative name, or one
+; rooted without a drive, "\Lintuvo", on the current folder's drive). Exit codes: 0 done; 2 stopped
+; (the input method's folder, a folder the other kind of installation has, a name relative to a
+; drive's own current folder or naming a stream, a program that does not end, or the user); 206
+; for a folder too long for Windows' path limit; 740 for everyone without administrator rights;
+; any other, the system's error code for a folder that cannot be written. Whatever stops it, it
+; deletes only what it created.
 
 Unicode true
 SetCompressor /SOLID lzma
-; Administrators are asked to elevate and may still install for themselves alone; a limited
-; account runs the installer as it is and installs for itself.
-RequestExecutionLevel highest
+; Never asks for elevation: for the user alone none is needed, and for everyone the setup is run
+; as an administrator (its options page says so).
+RequestExecutionLevel user
 ManifestDPIAware true
 
 !include MUI2.nsh
@@ -36,6 +40,10 @@ ManifestDPIAware true
 !define README_SHORTCUT "Lintuvo README.lnk"
 !define ERROR_ELEVATION_REQUIRED 740
 !define ERROR_WRITE_FAULT 29
+!define ERROR_BAD_PATHNAME 161
+!define ERROR_FILENAME_EXCED_RANGE 206
+; The longest name the setup puts in the folder.
+!define LONGEST_NAME "Uninstall.exe"
 
 Name "Lintuvo"
 OutFile "${OUTFILE}"
@@ -52,7 +60,9 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-late
 Var AllUsers         ; 1: for everyone on the computer; 0: for the user alone
 Var IsAdministrator
 Var FolderGiven      ; 1 when /D= set the folder
-Var GivenFolder      ; the folder as /D= gave it, or as chosen on the folder page
+Var GivenFolder      ; the folder as /D= gave it, or as chosen on the folder page, made absolute
+Var StartFolder      ; the current folder as the setup started, which completes a relative /D=
+Var Created          ; what this run created, one bit each: only that goes again after a failure
 Var DesktopShortcut
 Var ExistingAncestor ; the nearest folder above the install folder that existed before
 Var ForEveryoneButton
@@ -109,6 +119,22 @@ LangString InputMethodFolder ${LANG_TRADCHINESE} \
     "$0 是自然輸入法的資料夾（或在其中），不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
 LangString InputMethodFolder ${LANG_ENGLISH} "$0 is the folder of the 自然輸入法 input method \
 (or lies inside it); Lintuvo cannot be installed there. Please choose another folder."
+LangString NotAFullPath ${LANG_TRADCHINESE} \
+    "「$0」不是可以安裝的資料夾。請寫出完整的路徑，例如 C:\Lintuvo。"
+LangString NotAFullPath ${LANG_ENGLISH} "$\"$0$\" is not a folder Lintuvo can be installed in. \
+Please give its full path, such as C:\Lintuvo."
+LangString FolderTooLong ${LANG_TRADCHINESE} \
+    "資料夾的路徑太長，Windows 無法在其中存放檔案：$0。請選擇路徑較短的資料夾。"
+LangString FolderTooLong ${LANG_ENGLISH} "The folder's path is too long for Windows to keep files \
+in it: $0. Please choose a folder with a shorter path."
+LangString OtherInstallation ${LANG_TRADCHINESE} \
+    "$0 已經有另一份 Lintuvo（$1）。請先移除它，或選擇別的資料夾。"
+LangString OtherInstallation ${LANG_ENGLISH} "$0 already holds another installation of Lintuvo \
+($1). Please remove it first, or choose another folder."
+LangString ForEveryoneScope ${LANG_TRADCHINESE} "替所有使用者安裝的"
+LangString ForEveryoneScope ${LANG_ENGLISH} "for everyone"
+LangString ForMeScope ${LANG_TRADCHINESE} "只替某位使用者安裝的"
+LangString ForMeScope ${LANG_ENGLISH} "for one user alone"
 LangString CannotWrite ${LANG_TRADCHINESE} \
     "無法寫入資料夾 $INSTDIR（錯誤 $0）。沒有安裝任何東西。請選擇別的資料夾，或改為只替自己安裝。"
 LangString CannotWrite ${LANG_ENGLISH} "The folder $INSTDIR cannot be written (error $0). \
@@ -191,6 +217,10 @@ FunctionEnd
 Function ${un}CheckInputMethodFolder
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w r0, w "${INPUT_METHOD_FOLDER}") \
         i .r1 ?u`
+    ; Anything but a plain 0, "error" from a call that failed among it, is not trusted.
+    ${If} $1 S!= "0"
+        StrCpy $1 1
+    ${EndIf}
 FunctionEnd
 !macroend
 !insertmacro DEFINE_CHECK_INPUT_METHOD_FOLDER ""
@@ -198,8 +228,57 @@ FunctionEnd
 
 !macro EXTRACT_HELPER
     InitPluginsDir
+    ; The build's own time is no part of the setup.
+    SetDateSave off
     File "/oname=$PLUGINSDIR\LintuvoSetup.dll" "${HELPER}"
+    SetDateSave on
 !macroend
+
+; The folder in $R0, as given, made absolute, once, before anything looks at it, into $INSTDIR:
+; its checks then see the one path that everything is written to and deleted from, whatever the
+; current folder becomes. NSIS rewrites what $INSTDIR is set to when it breaks its rules (it
+; drops a stream's ':', "C:\going32:x" becoming "C:\going32x"): such a folder is refused, not
+; changed. $0 is 0, or the error: ERROR_BAD_PATHNAME or ERROR_FILENAME_EXCED_RANGE.
+Function MakeFolderAbsolute
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::AbsoluteFolder(w R0, w "$StartFolder", \
+        w "${LONGEST_NAME}", w .r1, i ${NSIS_MAX_STRLEN}) i .r0 ?u`
+    ${If} $0 S== "0"
+        StrCpy $INSTDIR $1
+        StrCpy $GivenFolder $1
+        ${If} $INSTDIR S== $1
+            Return
+        ${EndIf}
+        StrCpy $0 ${ERROR_BAD_PATHNAME}
+    ${EndIf}
+    ${If} $0 <> ${ERROR_FILENAME_EXCED_RANGE}
+        StrCpy $0 ${ERROR_BAD_PATHNAME}
+    ${EndIf}
+FunctionEnd
+
+; Sets $1 to 1 when the other kind of installation (for everyone, or for the user alone) names
+; the folder in $INSTDIR, or one inside it or around it, with $0 that folder and $2 its kind:
+; both entries would name one folder, and removing either would orphan the other.
+Function CheckOtherInstallation
+    StrCpy $1 0
+    ${If} $AllUsers = 1
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        StrCpy $2 "$(ForMeScope)"
+    ${Else}
+        ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+        StrCpy $2 "$(ForEveryoneScope)"
+    ${EndIf}
+    ${If} $0 == ""
+        Return
+    ${EndIf}
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w "$INSTDIR", w r0) i .r1 ?u`
+    ${If} $1 S== "0"
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsInsideFolder(w r0, w "$INSTDIR") i .r1 ?u`
+    ${EndIf}
+    ${If} $1 S!= "0"
+        StrCpy $1 1
+    ${EndIf}
+    StrCpy $0 "$INSTDIR"
+FunctionEnd
 
 ; For everyone or for the user alone: the shell folders, the registry root and the default folder.
 !macro DEFINE_USE_MODE un
@@ -239,7 +318,6 @@ Function TakeGivenFolder
             ${EndIf}
         ${EndIf}
         ${If} $GivenFolder != ""
-            StrCpy $INSTDIR $GivenFolder
             StrCpy $FolderGiven 1
             Return
         ${EndIf}
@@ -274,6 +352,9 @@ FunctionEnd
 !macroend
 
 Function .onInit
+    ; First of all, before anything can change it.
+    System::Call "kernel32::GetCurrentDirectoryW(i ${NSIS_MAX_STRLEN}, w .r0)"
+    StrCpy $StartFolder $0
     !insertmacro EXTRACT_HELPER
     UserInfo::GetAccountType
     Pop $0
@@ -310,6 +391,23 @@ Function .onInit
         !insertmacro QUIT_NEEDS_ADMINISTRATOR
     ${EndIf}
     Call SetDefaultFolder
+    StrCpy $R0 "$INSTDIR"
+    ${If} $FolderGiven = 1
+        StrCpy $R0 "$GivenFolder"
+    ${EndIf}
+    Call MakeFolderAbsolute
+    ${If} $0 <> 0
+        StrCpy $R1 $0
+        StrCpy $0 "$R0"
+        ${If} $R1 = ${ERROR_FILENAME_EXCED_RANGE}
+            MessageBox MB_OK|MB_ICONSTOP "$(FolderTooLong)" /SD IDOK
+            SetErrorLevel ${ERROR_FILENAME_EXCED_RANGE}
+        ${Else}
+            MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)" /SD IDOK
+            SetErrorLevel 2
+        ${EndIf}
+        Quit
+    ${EndIf}
 FunctionEnd
 
 Function OptionsPage
@@ -360,13 +458,30 @@ Function OptionsPageLeave
 FunctionEnd
 
 Function DirectoryPageLeave
+    StrCpy $R0 "$INSTDIR"
+    Call MakeFolderAbsolute
+    ${If} $0 <> 0
+        StrCpy $R1 $0
+        StrCpy $0 "$R0"
+        ${If} $R1 = ${ERROR_FILENAME_EXCED_RANGE}
+            MessageBox MB_OK|MB_ICONSTOP "$(FolderTooLong)"
+        ${Else}
+            MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)"
+        ${EndIf}
+        Abort ; back to the page
+    ${EndIf}
     StrCpy $0 "$INSTDIR"
     Call CheckInputMethodFolder
     ${If} $1 <> 0
         MessageBox MB_OK|MB_ICONSTOP "$(InputMethodFolder)"
-        Abort ; back to the page
+        Abort
     ${EndIf}
-    StrCpy $GivenFolder "$INSTDIR"
+    Call CheckOtherInstallation
+    ${If} $1 <> 0
+        StrCpy $1 $2
+        MessageBox MB_OK|MB_ICONSTOP "$(OtherInstallation)"
+        Abort
+    ${EndIf}
 FunctionEnd
 
 Function StartProgram
@@ -393,6 +508,30 @@ Function RemoveInstalledVersion
     RMDir "$0"
 FunctionEnd
 
+; What the installation puts in place, each with its bit in $Created.
+!macro INSTALLED_ITEMS action
+    !insertmacro ${action} 1 "$INSTDIR\Lintuvo.exe"
+    !insertmacro ${action} 2 "$INSTDIR\govcapi.dll"
+    !insertmacro ${action} 4 "$INSTDIR\README.txt"
+    !insertmacro ${action} 8 "$INSTDIR\LICENSE.txt"
+    !insertmacro ${action} 16 "$INSTDIR\Uninstall.exe"
+    !insertmacro ${action} 32 "$SMPROGRAMS\Lintuvo.lnk"
+    !insertmacro ${action} 64 "$SMPROGRAMS\${README_SHORTCUT}"
+    !insertmacro ${action} 128 "$DESKTOP\Lintuvo.lnk"
+!macroend
+; Before anything is written: what is not there yet will be this run's.
+!macro NOTE_IF_NEW bit path
+    ${IfNot} ${FileExists} "${path}"
+        IntOp $Created $Created | ${bit}
+    ${EndIf}
+!macroend
+!macro DELETE_IF_CREATED bit path
+    IntOp $R0 $Created & ${bit}
+    ${If} $R0 <> 0
+        Delete "${path}"
+    ${EndIf}
+!macroend
+
 !macro REMOVE_FILES
     Delete "$INSTDIR\Lintuvo.exe"
     Delete "$INSTDIR\govcapi.dll"
@@ -405,18 +544,24 @@ FunctionEnd
 !macroend
 
 Section "Lintuvo" SectionProgram
-    ; The folder as given, and as NSIS has made it fit its rules, which is where it writes.
-    ${If} $GivenFolder == ""
-        StrCpy $GivenFolder "$INSTDIR"
+    ; The one absolute path that was checked is where everything goes: should NSIS have changed
+    ; it to fit its rules, nothing is written.
+    StrCpy $0 "$INSTDIR"
+    ${If} $INSTDIR S!= $GivenFolder
+        MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)" /SD IDOK
+        SetErrorLevel 2
+        Abort
     ${EndIf}
-    StrCpy $0 "$GivenFolder"
     Call CheckInputMethodFolder
-    ${If} $1 = 0
-        StrCpy $0 "$INSTDIR"
-        Call CheckInputMethodFolder
-    ${EndIf}
     ${If} $1 <> 0
         MessageBox MB_OK|MB_ICONSTOP "$(InputMethodFolder)" /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+    Call CheckOtherInstallation
+    ${If} $1 <> 0
+        StrCpy $1 $2
+        MessageBox MB_OK|MB_ICONSTOP "$(OtherInstallation)" /SD IDOK
         SetErrorLevel 2
         Abort
     ${EndIf}
@@ -427,6 +572,9 @@ Section "Lintuvo" SectionProgram
     System::Call `$PLUGINSDIR\LintuvoSetup.dll::PrepareFolder(w "$INSTDIR", w .r2, i ${NSIS_MAX_STRLEN}) \
         i .r0 ?u`
     StrCpy $ExistingAncestor $2
+    ${If} $0 S== "error"
+        StrCpy $0 ${ERROR_WRITE_FAULT}
+    ${EndIf}
     ${If} $0 <> 0
         MessageBox MB_OK|MB_ICONSTOP "$(CannotWrite)" /SD IDOK
         SetErrorLevel $0
@@ -441,6 +589,8 @@ Section "Lintuvo" SectionProgram
     ${EndIf}
     Call RemoveInstalledVersion
 
+    StrCpy $Created 0
+    !insertmacro INSTALLED_ITEMS NOTE_IF_NEW
     SetOutPath "$INSTDIR"
     SetOverwrite try ; no retry box: a file that cannot be written sets the error flag
     ClearErrors
@@ -461,7 +611,8 @@ Section "Lintuvo" SectionProgram
     ${EndIf}
     ${If} ${Errors}
         SetOutPath "$TEMP" ; out of the folder, so that it can go
-        !insertmacro REMOVE_FILES
+        ; By the absolute paths they were written to, and only what this run created.
+        !insertmacro INSTALLED_ITEMS DELETE_IF_CREATED
         System::Call `$PLUGINSDIR\LintuvoSetup.dll::RemoveCreatedFolders(w "$INSTDIR", \
             w "$ExistingAncestor") ?u`
         StrCpy $0 "${ERROR_WRITE_FAULT}"
@@ -523,6 +674,16 @@ Function un.onInit
     ${AndIf} $0 != "Admin"
         !insertmacro QUIT_NEEDS_ADMINISTRATOR
     ${EndIf}
+    ; The folder it removes from, as one absolute path, whatever _?= said.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::AbsoluteFolder(w "$INSTDIR", w "$EXEDIR", \
+        w "${LONGEST_NAME}", w .r1, i ${NSIS_MAX_STRLEN}) i .r0 ?u`
+    ${If} $0 S!= "0"
+        StrCpy $0 "$INSTDIR"
+        MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)" /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+    StrCpy $INSTDIR $1
     ; Never delete in the input method's folder, whatever put an uninstaller there.
     StrCpy $0 "$INSTDIR"
     Call un.CheckInputMethodFolder

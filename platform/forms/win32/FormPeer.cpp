@@ -4,6 +4,8 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/win32/ApplicationPeer.h"
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t kFormClass[] = L"LintuvoForm";

@@ -7,6 +7,8 @@
 
 #include <imm.h>
 
+#include <algorithm>
+
 namespace {
 
 class TSystemKeyboardLayouts : public IKeyboardLayouts {

@@ -53,6 +53,67 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{L"<base>\\im", 0}, InsideCase{L"<base>", 0},
                       InsideCase{L"<base>\\other\\ime", 0}, InsideCase{L"", 1}));
 
+// The stream forms name the folder itself on NTFS.
+TEST(IsInsideFolderTest, StreamSuffixesAreTheFolderItself) {
+    TTempFolder temp;
+    fs::path base = fs::path(temp.Path().wstring()).make_preferred();
+    fs::create_directory(base / L"ime");
+    const std::wstring folder = (base / L"ime").wstring();
+    for (const wchar_t* suffix : {L"::$INDEX_ALLOCATION", L":x", L":x\\Lintuvo", L"\\sub:y"})
+        EXPECT_EQ(IsInsideFolder((folder + suffix).c_str(), folder.c_str()), 1)
+            << fs::path(folder + suffix).string();
+    EXPECT_EQ(IsInsideFolder((base / L"ime2:x").wstring().c_str(), folder.c_str()), 0);
+}
+
+struct AbsoluteCase {
+    const wchar_t* folder;
+    const wchar_t* base;     // the folder the setup started in
+    const wchar_t* absolute; // or null when refused with `error`
+    int error;
+};
+
+class AbsoluteFolderTest : public ::testing::TestWithParam<AbsoluteCase> {};
+
+TEST_P(AbsoluteFolderTest, CompletesAgainstTheStartFolderOrRefuses) {
+    const auto& row = GetParam();
+    wchar_t absolute[1024] = L"unchanged";
+    const int error = AbsoluteFolder(row.folder, row.base, L"Uninstall.exe", absolute, 1024);
+    if (row.absolute) {
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(std::wstring(absolute), row.absolute);
+    } else {
+        EXPECT_EQ(error, row.error);
+    }
+}
+
+const std::wstring k240 = L"C:\\" + std::wstring(237, L'a');
+const std::wstring k241 = L"C:\\" + std::wstring(238, L'a');
+const std::wstring kLongBase = L"D:\\" + std::wstring(300, L'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AbsoluteFolderTest,
+    ::testing::Values(
+        AbsoluteCase{L"C:\\Lintuvo", L"D:\\stick", L"C:\\Lintuvo", 0},
+        AbsoluteCase{L"C:\\a\\..\\Lintuvo\\", L"D:\\", L"C:\\Lintuvo", 0},
+        AbsoluteCase{L"C:/Lintuvo/.", L"D:\\", L"C:\\Lintuvo", 0},
+        AbsoluteCase{L"\\\\?\\C:\\Lintuvo", L"D:\\", L"C:\\Lintuvo", 0},
+        AbsoluteCase{L"\\going32", L"D:\\stick\\setup", L"D:\\going32", 0},
+        AbsoluteCase{L"\\going32", L"\\\\server\\share\\x", L"\\\\server\\share\\going32", 0},
+        AbsoluteCase{L"Lintuvo", L"D:\\stick", L"D:\\stick\\Lintuvo", 0},
+        AbsoluteCase{L"..\\Lintuvo", L"D:\\stick\\setup", L"D:\\stick\\Lintuvo", 0},
+        AbsoluteCase{L"\\\\server\\share\\Lintuvo", L"D:\\", L"\\\\server\\share\\Lintuvo", 0},
+        AbsoluteCase{L"C:going32", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"D:going32", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"C:", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"C:\\going32::$INDEX_ALLOCATION", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"C:\\going32:x", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"going32:x", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"", L"D:\\", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{L"Lintuvo", L"", nullptr, ERROR_BAD_PATHNAME},
+        AbsoluteCase{k240.c_str(), L"D:\\", k240.c_str(), 0},
+        AbsoluteCase{k241.c_str(), L"D:\\", nullptr, ERROR_FILENAME_EXCED_RANGE},
+        AbsoluteCase{L"Lintuvo", kLongBase.c_str(), nullptr, ERROR_FILENAME_EXCED_RANGE}));
+
 // Links, short names and drive letters need the host's hand under wine: InstallerTest makes
 // them and runs the setup itself through them.
 

@@ -43,7 +43,8 @@ INPUT_METHOD_FOLDER = r"C:\going32"
 INPUT_METHOD_SPELLINGS = [r"C:\going32", r"\\?\C:\going32", r"\\.\C:\going32",
                           r"C:\x\..\going32", r"C:\.\going32", r"c:\GOING32", "C:\\going32\\",
                           "C:\\going32\\\\", "C:/going32", r"C:\going32.", r"C:\going32\Lintuvo",
-                          r"C:\Program Files\..\going32"]
+                          r"C:\Program Files\..\going32", r"C:\going32::$INDEX_ALLOCATION",
+                          r"C:\going32:x", r"C:\going32:x\Lintuvo", "C:going32"]
 # Exit codes of the refused cases, printed at the end: (case, code).
 EXIT_CODES = []
 # What wine itself rewrites whenever a program opens a display: its display adapters and monitors.
@@ -134,9 +135,9 @@ class InstallerTest(unittest.TestCase):
         subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True, timeout=60)
 
     @classmethod
-    def wine(cls, *args, timeout=120, **env):
+    def wine(cls, *args, timeout=120, cwd=None, **env):
         return subprocess.run(["wine", *args], env=dict(cls.env, **env), capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout, cwd=cwd)
 
     @classmethod
     def wait_for_wine(cls):
@@ -198,21 +199,32 @@ class InstallerTest(unittest.TestCase):
                 pids.append(int(pid))
         return pids
 
-    def install(self, *args):
+    def install(self, *args, cwd=None):
         """The installer's exit code; it returns when done, having waited for any uninstaller."""
-        return self.wine(SETUP, "/S", *args).returncode
+        done = self.wine(SETUP, "/S", *args, cwd=cwd)
+        self.last_output = done.stdout + done.stderr  # for the failure's message
+        return done.returncode
 
-    def assert_refused(self, case, *args):
-        """The silent install refused with a non-zero exit code, and nothing of it left: no
-        file added or changed, no shortcut, no entry among the installed programs."""
+    def assert_refused(self, case, *args, code=None, cwd=None):
+        """The silent install refused with a non-zero exit code (that one, if given), and nothing
+        of it left: no file added or changed, no shortcut, no entry among the installed
+        programs."""
         files, contents = self.files(), self.contents()
-        code = self.install(*args)
-        EXIT_CODES.append((case, code))
-        self.assertNotEqual(code, 0, case)
-        self.assertEqual(sorted(self.files() ^ files), [], case)
+        entries = self.uninstall_entry(), self.uninstall_entry(USER_UNINSTALL_KEY)
+        started = time.monotonic()
+        exit_code = self.install(*args, cwd=cwd)
+        EXIT_CODES.append((case, exit_code))
+        self.assertNotEqual(exit_code, 0, case)
+        if code is not None:
+            self.assertEqual(exit_code, code, f"{case}: {self.last_output[-2000:]!r}")
+        # Refused before anything is done: nothing waits or hangs on the way.
+        self.assertLess(time.monotonic() - started, 60, case)
+        # (An earlier uninstall's copy of itself may go from the Temp folder meanwhile.)
+        self.assertEqual(sorted(path for path in self.files() ^ files
+                                if not UNINSTALLER_COPY.match(path)), [], case)
         self.assertEqual(self.contents(), contents, case)
-        self.assertIsNone(self.uninstall_entry(), case)
-        self.assertIsNone(self.uninstall_entry(USER_UNINSTALL_KEY), case)
+        self.assertEqual((self.uninstall_entry(), self.uninstall_entry(USER_UNINSTALL_KEY)),
+                         entries, case)
 
     @classmethod
     def contents(cls):
@@ -449,6 +461,12 @@ class InstallerTest(unittest.TestCase):
         desktop = rf"C:\users\{user}\Desktop"
         self.assertEqual(self.install("/CurrentUser", "/DesktopShortcut"), 0)
         self.assert_installed_in(folder, USER_UNINSTALL_KEY, programs, "/CurrentUser", desktop)
+        # Neither the setup nor its uninstaller asks Windows for elevation: their manifests
+        # run them as they are started (wine has no UAC to show it).
+        for program in [SETUP, os.path.join(unix_path(folder), "Uninstall.exe")]:
+            with open(program, "rb") as f:
+                levels = re.findall(rb'requestedExecutionLevel level="(\w+)"', f.read())
+            self.assertEqual(levels, [b"asInvoker"], program)
         self.assertFalse(os.path.exists(unix_path(SHORTCUT)))
         self.assertFalse(os.path.exists(unix_path(FIRST_FOLDER)))
         added = set(self.registry()) - set(self.registry_before)
@@ -476,6 +494,115 @@ class InstallerTest(unittest.TestCase):
             self.assertIsNone(self.uninstall_entry(key))
             self.assertFalse(os.path.exists(unix_path(location)))
         self.assert_prefix_as_before()
+
+    # ---- the folder's path: made absolute once, and only what the setup made is ever deleted
+
+    def with_drive_d(self):
+        """Drive D: of the prefix mapped to a folder of the test's own, with the input method's
+        folder on drive C (its module's bytes are compared after every case); both go again
+        at the end. Returns D:'s folder."""
+        drive_d = os.path.join(os.getcwd(), "drive_d")
+        shutil.rmtree(drive_d, ignore_errors=True)
+        os.makedirs(drive_d)
+        link = os.path.join(PREFIX, "dosdevices", "d:")
+        os.symlink(drive_d, link)
+        folder = unix_path(INPUT_METHOD_FOLDER)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "govcapi.dll"), "wb") as f:
+            f.write(b"the input method's own voice module")
+        self.addCleanup(self.without_drive_d)
+        return drive_d
+
+    def without_drive_d(self):
+        link = os.path.join(PREFIX, "dosdevices", "d:")
+        if os.path.lexists(link):
+            os.remove(link)
+        shutil.rmtree(unix_path(INPUT_METHOD_FOLDER), ignore_errors=True)
+
+    def assert_prefix_as_before_without_drive_d(self):
+        self.assertEqual(self.contents(), {"govcapi.dll": b"the input method's own voice module"})
+        self.without_drive_d()
+        self.assert_prefix_as_before()
+
+    def assert_installed_then_removed(self, case, args, unix_folder, location, cwd=None):
+        contents = self.contents()
+        self.assertEqual(self.install(*args, cwd=cwd), 0, case)
+        self.assertEqual(sorted(os.listdir(unix_folder)), INSTALLED_FILES, case)
+        self.assertEqual(self.contents(), contents, case)
+        key = USER_UNINSTALL_KEY if "/CurrentUser" in args else UNINSTALL_KEY
+        if location.isascii():
+            self.assertEqual(self.uninstall_entry(key)["InstallLocation"][1], location, case)
+            self.assertEqual(self.uninstall_quietly(key).returncode, 0, case)
+        else:  # reg's console output shows ASCII alone: the uninstaller run by its own path
+            mode = "/CurrentUser" if key == USER_UNINSTALL_KEY else "/AllUsers"
+            uninstall = self.wine(location + "\\Uninstall.exe", mode, "/S")
+            self.assertEqual(uninstall.returncode, 0, case)
+        self.wait_for_wine()
+        self.assertFalse(os.path.exists(unix_folder), case)
+        self.assertEqual(self.contents(), contents, case)
+
+    def test_paths_1_a_folder_not_fully_given_is_the_current_folders_or_refused(self):
+        drive_d = self.with_drive_d()
+        # Started on D:, as from a USB stick or a script there: "\going32" is D:'s.
+        self.assert_installed_then_removed(r"\going32 from D:", ["/CurrentUser", r"/D=\going32"],
+                                           os.path.join(drive_d, "going32"), r"D:\going32",
+                                           cwd=drive_d)
+        self.assert_installed_then_removed("relative from D:", ["/CurrentUser", "/D=Lintuvo"],
+                                           os.path.join(drive_d, "Lintuvo"), r"D:\Lintuvo",
+                                           cwd=drive_d)
+        # A write that fails there is cleaned up there, and only what the setup made goes.
+        blocked = os.path.join(drive_d, "going32", "govcapi.dll")
+        os.makedirs(blocked)
+        self.assert_refused(r"write error: \going32 from D:", "/CurrentUser", r"/D=\going32",
+                            code=29, cwd=drive_d)
+        self.assertEqual(os.listdir(os.path.join(drive_d, "going32")), ["govcapi.dll"])
+        self.assertEqual(os.listdir(blocked), [])
+        shutil.rmtree(os.path.join(drive_d, "going32"))
+        # Relative to a drive's own current folder: what that is, the setup cannot know.
+        for case in ["C:going32", "D:going32", "D:"]:
+            self.assert_refused(f"drive-relative: {case}", "/CurrentUser", "/D=" + case, code=2,
+                                cwd=drive_d)
+        self.assertEqual(os.listdir(drive_d), [])
+        self.assert_prefix_as_before_without_drive_d()
+
+    def test_paths_2_a_folder_past_the_path_limit_is_refused_at_once(self):
+        self.with_drive_d()
+        # The longest path inside is the folder's with its probe file, "~lintuvo-setup.tmp".
+        for length in [241, 259, 260, 300, 1000]:
+            folder = "C:\\" + "a" * (length - 3)
+            for mode in ["/CurrentUser", "/AllUsers"]:
+                self.assert_refused(f"{length} characters {mode}", mode, "/D=" + folder,
+                                    code=206)
+        folder = "C:\\" + "a" * 237
+        self.assert_installed_then_removed("240 characters", ["/CurrentUser", "/D=" + folder],
+                                           unix_path(folder), folder)
+        self.assert_prefix_as_before_without_drive_d()
+
+    def test_paths_3_other_names_of_the_input_methods_folder_are_judged_as_windows_does(self):
+        self.with_drive_d()
+        # CompareStringOrdinal, as NTFS, folds no dotless i into an i: "goıng32" is a folder of
+        # its own, and installs as any other.
+        dotless = "C:\\go\u0131ng32"
+        self.assert_installed_then_removed("dotless i", ["/CurrentUser", "/D=" + dotless],
+                                           unix_path(dotless), dotless)
+        self.assertEqual(os.listdir(unix_path(INPUT_METHOD_FOLDER)), ["govcapi.dll"])
+        self.assert_prefix_as_before_without_drive_d()
+
+    def test_paths_4_a_folder_of_the_other_kind_of_installation_is_refused(self):
+        self.with_drive_d()
+        shared = r"C:\Shared"
+        self.assertEqual(self.install("/AllUsers", "/D=" + shared), 0)
+        entry = self.uninstall_entry()
+        for case in [shared, shared + r"\Inner", r"C:\SHARED\."]:
+            self.assert_refused(f"for everyone's: {case}", "/CurrentUser", "/D=" + case, code=2)
+            self.assertEqual(self.uninstall_entry(), entry)
+        self.assertEqual(self.uninstall_quietly(UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assertEqual(self.install("/CurrentUser", "/D=" + shared), 0)
+        self.assert_refused("for one user's", "/AllUsers", "/D=" + shared, code=2)
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assert_prefix_as_before_without_drive_d()
 
     # ---- interactively, as a parent goes through the pages with the keyboard
 

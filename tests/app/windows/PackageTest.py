@@ -2,17 +2,19 @@
 """The zip for Windows users, and the program and voice module in it, checked as a user's system
 would see them.
 
-Usage: PackageTest.py ZIP OBJDUMP LICENSE
+Usage: PackageTest.py ZIP LICENSE
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 import zipfile
 
-ZIP = OBJDUMP = LICENSE = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "fixtures", "windows"))
+import pe_file  # noqa: E402
+
+ZIP = LICENSE = None
 # What every Windows has; nothing else may be needed.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "imm32.dll", "comctl32.dll",
                "msvcrt.dll", "advapi32.dll", "shell32.dll", "version.dll", "ole32.dll",
@@ -32,16 +34,12 @@ class PackageTest(unittest.TestCase):
         self.zip = zipfile.ZipFile(ZIP)
         self.addCleanup(self.zip.close)
 
-    def dump(self, name):
-        """objdump's view of the headers and imports of a file in the zip."""
-        with tempfile.TemporaryDirectory() as folder:
-            path = self.zip.extract(name, folder)
-            return subprocess.run([OBJDUMP, "-p", path], check=True, capture_output=True,
-                                  text=True).stdout
+    def pe(self, name):
+        """The headers, sections, imports and exports of a file in the zip."""
+        return pe_file.PeFile(self.zip.read(name))
 
-    def assert_needs_only_system_dlls(self, dump):
-        dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines()
-                if "DLL Name:" in line}
+    def assert_needs_only_system_dlls(self, pe):
+        dlls = {name.lower() for name in pe.imports()}
         self.assertTrue(dlls, "no imports found")
         self.assertLessEqual(dlls, SYSTEM_DLLS)
         return dlls
@@ -67,27 +65,26 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(windows_text(self.zip.read("Lintuvo/LICENSE.txt")), licence)
 
     def test_program_is_a_32_bit_gui_executable_needing_only_system_dlls(self):
-        dump = self.dump("Lintuvo/Lintuvo.exe")
-        self.assertIn("file format pei-i386", dump)
-        self.assertIn("Magic\t\t\t010b\t(PE32)", dump)
-        self.assertIn("(Windows GUI)", dump)
-        self.assertIn("user32.dll", self.assert_needs_only_system_dlls(dump))
-        self.assertNotIn(".debug_info", dump, "the zipped program is not stripped")
+        program = self.pe("Lintuvo/Lintuvo.exe")
+        self.assertEqual(program.machine, pe_file.MACHINE_I386)
+        self.assertEqual(program.magic, pe_file.PE32)
+        self.assertEqual(program.subsystem, pe_file.SUBSYSTEM_WINDOWS_GUI)
+        self.assertFalse(program.is_dll())
+        self.assertIn("user32.dll", self.assert_needs_only_system_dlls(program))
+        self.assertIn(".text", program.section_names())
+        self.assertNotIn(".debug_info", program.section_names(),
+                         "the zipped program is not stripped")
 
     def test_voice_module_is_a_32_bit_dll_with_the_two_undecorated_entries(self):
-        dump = self.dump("Lintuvo/govcapi.dll")
-        self.assertIn("file format pei-i386", dump)
-        self.assertIn("Magic\t\t\t010b\t(PE32)", dump)
-        characteristics = next(line for line in dump.splitlines()
-                               if line.startswith("Characteristics"))
-        self.assertTrue(int(characteristics.split()[1], 16) & 0x2000, "not a DLL")
-        exports = dump[dump.index("[Ordinal/Name Pointer] Table"):].split("\n\n", 1)[0]
-        names = sorted(line.split("]", 1)[1].strip() for line in exports.splitlines()[1:])
-        self.assertEqual(names, ["GOIME_speechText", "GOIME_stopSpeech"])
-        self.assert_needs_only_system_dlls(dump)
-        self.assertNotIn(".debug_info", dump, "the zipped module is not stripped")
+        module = self.pe("Lintuvo/govcapi.dll")
+        self.assertEqual(module.machine, pe_file.MACHINE_I386)
+        self.assertEqual(module.magic, pe_file.PE32)
+        self.assertTrue(module.is_dll(), "not a DLL")
+        self.assertEqual(sorted(module.exports()), ["GOIME_speechText", "GOIME_stopSpeech"])
+        self.assert_needs_only_system_dlls(module)
+        self.assertNotIn(".debug_info", module.section_names(), "the zipped module is not stripped")
 
 
 if __name__ == "__main__":
-    ZIP, OBJDUMP, LICENSE = sys.argv[1:4]
+    ZIP, LICENSE = sys.argv[1:3]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,16 +1,20 @@
 // The module's voice in its test variant: fake voice tokens and a voice that logs every call to
 // voice.log beside the module, one line each, appended at once:
-//   search <attributes>     a search of the voice tokens
+//   list                    the voice tokens were listed
 //   open <index>            the token at that index was opened
 //   apartment mta|sta|none  the COM apartment of the thread that holds the voice
 //   speak <flags> <text>    a Speak call: flags in hex, the text's UTF-16 code units as four hex
 //                           digits each, or NULL
 //   release                 the voice was let go
-// The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804"; "404"
-// when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that each Speak with a text waits
-// for after logging (a voice that takes its time), LINTUVO_FAKE_VOICE_START_GATE one that the
-// search for a voice waits for first (a slow SAPI), and LINTUVO_FAKE_VOICE_FAILS, if set, makes
-// every Speak fail with E_NOTIMPL, as wine's does.
+// The environment chooses: LINTUVO_FAKE_VOICE_TOKENS the tokens' languages ("404,409;804", '*'
+// before the system's default; "404" when unset); LINTUVO_FAKE_VOICE_GATE the name of an event that
+// each Speak with a text waits for after logging (a voice that takes its time),
+// LINTUVO_FAKE_VOICE_START_GATE one that the search for a voice waits for first (a slow SAPI), and
+// LINTUVO_FAKE_VOICE_FAILS, if set, makes every Speak fail with E_NOTIMPL, as wine's does.
+// LINTUVO_FAKE_VOICE_THROWS "list" or "speak" throws a C++ exception from the listing of the voices
+// or from every Speak with a text, after logging it; while LINTUVO_FAKE_VOICE_NO_MEMORY is set,
+// every allocation of the module throws std::bad_alloc (its own operator new, which this variant
+// alone has).
 #include "tests/fixtures/ModuleFolder.h"
 #include "tests/voice/sapi/FakeVoiceTokens.h"
 #include "voice/sapi/VoiceChoice.h"
@@ -20,9 +24,34 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+namespace {
+
+bool NoMemory() {
+    wchar_t value[4];
+    return ::GetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", value, 4) != 0;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (!NoMemory())
+        if (void* memory = std::malloc(size ? size : 1))
+            return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -41,10 +70,6 @@ void Append(const std::string& line) {
     log << line << '\n';
 }
 
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end()); // ASCII only: attributes and numbers
-}
-
 std::optional<std::wstring> Environment(const wchar_t* name) {
     wchar_t value[256];
     const DWORD length = ::GetEnvironmentVariableW(name, value, 256);
@@ -59,6 +84,10 @@ const char* Apartment() {
     if (FAILED(::CoGetApartmentType(&type, &qualifier)))
         return "none";
     return type == APTTYPE_MTA ? "mta" : "sta";
+}
+
+bool Throws(const wchar_t* where) {
+    return Environment(L"LINTUVO_FAKE_VOICE_THROWS") == std::wstring(where);
 }
 
 class TFakeVoice final : public TVoice {
@@ -80,6 +109,8 @@ public:
             }
         }
         Append(line);
+        if (text != nullptr && Throws(L"speak"))
+            throw std::runtime_error("the voice's own fault");
         if (text != nullptr)
             WaitFor(gate_);
         return fails_ ? E_NOTIMPL : S_OK;
@@ -105,10 +136,13 @@ std::unique_ptr<TVoice> MakeVoice() {
         });
     struct TLoggedTokens final : TVoiceTokens {
         explicit TLoggedTokens(TVoiceTokens& tokens) : tokens_(tokens) {}
-        std::unique_ptr<TVoice> OpenFirst(const wchar_t* attributes) override {
-            Append("search " + Narrow(attributes));
-            return tokens_.OpenFirst(attributes);
+        std::vector<TVoiceToken> List() override {
+            Append("list");
+            if (Throws(L"list"))
+                throw std::runtime_error("the voice list's own fault");
+            return tokens_.List();
         }
+        std::unique_ptr<TVoice> Open(std::size_t index) override { return tokens_.Open(index); }
         TVoiceTokens& tokens_;
     } logged(tokens);
     return ChooseVoice(logged);

@@ -1,7 +1,5 @@
-// The fake token list's search.
+// The fake token list.
 #include "tests/voice/sapi/FakeVoiceTokens.h"
-
-#include "voice/sapi/VoiceChoice.h"
 
 namespace {
 
@@ -20,15 +18,16 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
 } // namespace
 
 TFakeVoiceTokens::TFakeVoiceTokens(std::vector<std::wstring> languages, TOpen open)
-    : languages_(std::move(languages)), open_(std::move(open)) {}
-
-std::unique_ptr<TVoice> TFakeVoiceTokens::OpenFirst(const wchar_t* requiredAttributes) {
-    searches_.push_back(requiredAttributes);
-    for (std::size_t i = 0; i < languages_.size(); ++i) {
-        if (MeetsLanguage(languages_[i], requiredAttributes))
-            return open_(i);
+    : open_(std::move(open)) {
+    for (auto& language : languages) {
+        const bool systemDefault = language.starts_with(L'*');
+        tokens_.push_back({systemDefault ? language.substr(1) : language, systemDefault});
     }
-    return nullptr;
+}
+
+std::unique_ptr<TVoice> TFakeVoiceTokens::Open(std::size_t index) {
+    opened_.push_back(index);
+    return index < tokens_.size() ? open_(index) : nullptr;
 }
 
 std::vector<std::wstring> ParseTokenLanguages(const std::wstring& list) {

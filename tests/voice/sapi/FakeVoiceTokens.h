@@ -1,5 +1,5 @@
 // A fake list of installed voice tokens, each known by its Language attribute ("404", "804;409"),
-// searched as SAPI searches required attributes.
+// listed and opened as SAPI's are.
 #pragma once
 
 #include "voice/sapi/Voice.h"
@@ -12,21 +12,22 @@
 
 class TFakeVoiceTokens final : public TVoiceTokens {
 public:
-    // open makes the voice of the token at that index.
+    // open makes the voice of the token at that index, or null for one that does not open.
     using TOpen = std::function<std::unique_ptr<TVoice>(std::size_t index)>;
 
+    // A language written with a leading '*' is the system's default voice's ("*804").
     TFakeVoiceTokens(std::vector<std::wstring> languages, TOpen open);
 
-    // Every search so far, in order.
-    const std::vector<std::wstring>& Searches() const { return searches_; }
+    // The index of every Open so far, in order.
+    const std::vector<std::size_t>& Opened() const { return opened_; }
 
-    // "Language=404" matches a token whose Language holds 404 among its ';'-separated hex values.
-    std::unique_ptr<TVoice> OpenFirst(const wchar_t* requiredAttributes) override;
+    std::vector<TVoiceToken> List() override { return tokens_; }
+    std::unique_ptr<TVoice> Open(std::size_t index) override;
 
 private:
-    std::vector<std::wstring> languages_;
+    std::vector<TVoiceToken> tokens_;
     TOpen open_;
-    std::vector<std::wstring> searches_;
+    std::vector<std::size_t> opened_;
 };
 
 // "404,804;409" as a list of tokens' languages: {"404", "804;409"}; "" is no token at all.

@@ -48,7 +48,8 @@ protected:
         log_ = folder_.Path() / "voice.log";
         ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_TOKENS", nullptr);
         for (const wchar_t* name : {L"LINTUVO_FAKE_VOICE_GATE", L"LINTUVO_FAKE_VOICE_START_GATE",
-                                    L"LINTUVO_FAKE_VOICE_FAILS"})
+                                    L"LINTUVO_FAKE_VOICE_FAILS", L"LINTUVO_FAKE_VOICE_THROWS",
+                                    L"LINTUVO_FAKE_VOICE_NO_MEMORY"})
             ::SetEnvironmentVariableW(name, nullptr);
     }
 
@@ -195,23 +196,34 @@ TEST_F(SapiVoiceModuleTest, TextsThatDoNotConvertOnlyStop) {
 
 TEST_F(SapiVoiceModuleTest, TheVoiceLivesInTheModulesOwnMultithreadedApartment) {
     // A thread without COM, as a program's user-interface thread may be: after the entries it
-    // still has no apartment, and may still choose a single-threaded one.
-    HRESULT before = S_OK, after = S_OK;
+    // is in no apartment of its own, and may still choose a single-threaded one. While the
+    // module's thread holds its multithreaded apartment, COM counts every thread without one as
+    // in it implicitly (an S_OK with APTTYPEQUALIFIER_IMPLICIT_MTA, where wine implements it):
+    // the voice is held in its Speak, so that the apartment is there whenever the scheduler lets
+    // this thread ask.
+    SlowVoice();
+    HRESULT during = S_OK, after = S_OK;
+    APTTYPE type = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
     std::thread caller([&] {
         Load();
         speak_("7");
+        WaitSpoken(1);
         stop_();
-        APTTYPE type;
-        APTTYPEQUALIFIER qualifier;
-        before = ::CoGetApartmentType(&type, &qualifier);
+        during = ::CoGetApartmentType(&type, &qualifier);
         after = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (SUCCEEDED(after))
             ::CoUninitialize();
     });
     caller.join();
-    EXPECT_EQ(before, CO_E_NOTINITIALIZED);
+    ASSERT_EQ(Spoken().size(), 1u) << "the voice was not held";
+    if (during == S_OK) {
+        EXPECT_EQ(type, APTTYPE_MTA);
+        EXPECT_EQ(qualifier, APTTYPEQUALIFIER_IMPLICIT_MTA);
+    } else {
+        EXPECT_EQ(during, CO_E_NOTINITIALIZED);
+    }
     EXPECT_EQ(after, S_OK);
-    WaitSpoken(1);
     EXPECT_EQ(Lines().front(), "apartment mta");
 }
 
@@ -219,23 +231,22 @@ TEST_F(SapiVoiceModuleTest, WithoutAChineseVoiceItIsSilent) {
     Load(L"409,411");
     speak_("7");
     stop_();
-    ASSERT_TRUE(WaitUntil([&] { return Lines().size() >= 4; }));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"apartment mta", "search Language=404",
-                                                 "search Language=C04", "search Language=804"}));
+    ASSERT_TRUE(WaitUntil([&] { return Lines().size() >= 2; }));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"apartment mta", "list"}));
     // Nothing more comes: the module frees itself once idle, without ever opening a voice.
     ASSERT_EQ(::FreeLibrary(library_), TRUE);
     library_ = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return !Loaded(); }));
-    EXPECT_EQ(Lines().size(), 4u);
+    EXPECT_EQ(Lines().size(), 2u);
 }
 
 TEST_F(SapiVoiceModuleTest, OpensTheTaiwanVoiceFirst) {
-    Load(L"409,804,C04,404");
+    Load(L"409,*804,C04,404");
     speak_("7");
     WaitSpoken(1);
     const auto lines = Lines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "search Language=404");
+    EXPECT_EQ(lines[1], "list");
     EXPECT_EQ(lines[2], "open 3");
 }
 
@@ -282,6 +293,55 @@ TEST_F(SapiVoiceModuleTest, AVoiceWhoseSpeakFailsIsStillUsedAndStopped) {
     speak_("2");
     EXPECT_EQ(WaitSpoken(3), (std::vector<std::string>{kSpeakFlags + Units(L"一"), kPurge,
                                                        kSpeakFlags + Units(L"二")}));
+}
+
+// A C++ exception leaving the module would end the program (another compiler's runtime, its
+// terminate). Thrown by the voice on the module's thread, it only silences the module: the
+// requests are still taken, and the thread leaves once idle, so that the module unloads.
+TEST_F(SapiVoiceModuleTest, AVoiceThatThrowsInItsSpeakOnlySilencesTheModule) {
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", L"speak");
+    Load();
+    speak_("1");
+    ASSERT_EQ(WaitSpoken(1).size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return Lines().back() == "release"; }))
+        << "the voice was not let go";
+    speak_("2");
+    stop_();
+    speak_("3");
+    ASSERT_EQ(::FreeLibrary(library_), TRUE);
+    library_ = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return !Loaded(); }));
+    EXPECT_EQ(Spoken(), (std::vector<std::string>{kSpeakFlags + Units(L"一")}));
+}
+
+TEST_F(SapiVoiceModuleTest, AVoiceListThatThrowsLeavesTheModuleSilentUntilItStartsAgain) {
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", L"list");
+    Load();
+    speak_("1");
+    ASSERT_TRUE(WaitUntil([&] { return Lines().size() >= 2; }));
+    speak_("2");
+    stop_();
+    ASSERT_EQ(::FreeLibrary(library_), TRUE);
+    library_ = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return !Loaded(); }));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"apartment mta", "list"}));
+
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_THROWS", nullptr);
+    Load();
+    speak_("2");
+    EXPECT_EQ(WaitSpoken(1), (std::vector<std::string>{kSpeakFlags + Units(L"二")}));
+}
+
+TEST_F(SapiVoiceModuleTest, OutOfMemoryInTheEntryOnlyStops) {
+    Load();
+    // Every allocation of the module throws std::bad_alloc, the text's conversion's first.
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", L"1");
+    speak_("7");
+    stop_();
+    ::SetEnvironmentVariableW(L"LINTUVO_FAKE_VOICE_NO_MEMORY", nullptr);
+    EXPECT_FALSE(std::filesystem::exists(log_)) << "a voice was made";
+    speak_("7");
+    EXPECT_EQ(WaitSpoken(1), (std::vector<std::string>{kSpeakFlags + Units(L"七")}));
 }
 
 TEST_F(SapiVoiceModuleTest, UnloadsWhileSpeaking) {

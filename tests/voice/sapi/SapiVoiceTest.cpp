@@ -1,6 +1,6 @@
-// SAPI 5 itself, in process, as the module searches it. Under wine the token category lists its
-// one default voice, which has no Language attribute, for whatever is required; a voice cannot
-// be set (SetVoice) and Speak is not implemented, so the module finds nothing there.
+// SAPI 5 itself, in process, as the module lists it. Under wine the token category lists its
+// one default voice, which has no Language attribute; a voice cannot be set (SetVoice) and Speak
+// is not implemented, so the module finds nothing there.
 #include "voice/sapi/SapiVoice.h"
 #include "voice/sapi/VoiceChoice.h" // kVoiceLanguages
 
@@ -9,6 +9,9 @@
 #include <objbase.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,19 +25,43 @@ protected:
 
 TEST_F(SapiVoiceTest, AVoiceOfAnotherLanguageIsNeverChosen) {
     auto tokens = MakeSapiVoiceTokens();
-    // Whatever this system has, a voice for a language id no one uses is not among it, even where
-    // the enumeration passes over required attributes (as wine's does).
-    EXPECT_EQ(tokens->OpenFirst(L"Language=7FFF"), nullptr);
+    const auto listed = tokens->List();
+    // Whatever this system has, a voice for a language id no one uses is not among it.
+    for (const auto& token : listed)
+        EXPECT_FALSE(MeetsLanguage(token.languages, L"Language=7FFF"));
+    // Without a Chinese voice (wine's one voice says no language), none is chosen, the
+    // system's default voice neither.
+    bool chinese = false;
+    for (const auto& token : listed) {
+        for (const auto& rank : kVoiceLanguages) {
+            for (const wchar_t* language : rank)
+                chinese = chinese || (language && MeetsLanguage(token.languages, language));
+        }
+    }
+    if (!chinese) {
+        EXPECT_EQ(ChooseVoice(*tokens), nullptr);
+    }
+    EXPECT_LE(std::count_if(listed.begin(), listed.end(),
+                            [](const TVoiceToken& token) { return token.systemDefault; }),
+              1);
 }
 
-TEST_F(SapiVoiceTest, SearchesAreRepeatable) {
-    // The module searches three times on every start of its thread: each search is a fresh
-    // category and enumeration, leaving nothing behind that changes the next answer.
+TEST_F(SapiVoiceTest, ListingIsRepeatable) {
+    // The module lists the voices on every start of its thread: each listing is a fresh category
+    // and enumeration, leaving nothing behind that changes the next answer.
     auto tokens = MakeSapiVoiceTokens();
-    for (const wchar_t* language : kVoiceLanguages) {
-        const bool first = tokens->OpenFirst(language) != nullptr;
-        EXPECT_EQ(tokens->OpenFirst(language) != nullptr, first);
+    const auto first = tokens->List();
+    std::vector<bool> opened;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        opened.push_back(tokens->Open(i) != nullptr);
+    const auto second = tokens->List();
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].languages, first[i].languages);
+        EXPECT_EQ(second[i].systemDefault, first[i].systemDefault);
+        EXPECT_EQ(tokens->Open(i) != nullptr, opened[i]);
     }
+    EXPECT_EQ(tokens->Open(first.size()), nullptr);
 }
 
 } // namespace
