@@ -167,8 +167,10 @@ TEST_F(X11WindowTest, ATimerEnabledByAClickCountsFromTheServersStampOfIt) {
     QWidget* panelWidget = dynamic_cast<WidgetPeer&>(*panel->Peer()).Widget();
 
     TOtherClient other;
-    const double now = std::floor(MonotonicNowMs());
+    // The server's time first, then the clock: read the other way round, the server's could lie
+    // a millisecond ahead and be taken for one a wrap ago.
     const xcb_timestamp_t serverBefore = other.ServerTime();
+    const double now = std::floor(MonotonicNowMs());
     const double before =
         StampTime(serverBefore, static_cast<std::uint32_t>(static_cast<std::uint64_t>(now)), now);
     ASSERT_LE(std::abs(before - now), 1000.0)
