@@ -31,7 +31,9 @@ def xdotool(*args):
 
 def start_program(test, program, cwd, env=None, wait_for_window=True):
     """Starts the program in cwd, killed at the test's cleanup if still running; waits for its
-    window named Dorimbo unless told not to. Returns (process, window id or None)."""
+    window named Dorimbo unless told not to. Returns (process, window id or None). The window is
+    the one this process shows: by name alone, another program on the same display (a run side
+    by side, one still ending) could be given, and a close request sent there would close it."""
     process = subprocess.Popen([program], cwd=cwd, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     test.addCleanup(lambda: process.poll() is None and process.kill())
@@ -40,7 +42,8 @@ def start_program(test, program, cwd, env=None, wait_for_window=True):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         test.assertIsNone(process.poll(), "the program ended before showing its window")
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible",
+                                "--pid", str(process.pid), "--name", "^Dorimbo$"],
                                capture_output=True, text=True).stdout.split()
         if found:
             return process, found[0]

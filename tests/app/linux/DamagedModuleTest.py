@@ -116,7 +116,7 @@ class DamagedModuleTest(unittest.TestCase):
             if program.poll() is not None:
                 self.fail("the program ended before showing its window, status "
                           f"{program.returncode}: " + program.communicate()[1].decode(errors="replace"))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+            found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
                                     str(program.pid), "--name", "^Dorimbo$"],
                                    capture_output=True, text=True).stdout.split()
             if found:

@@ -27,8 +27,8 @@ PROGRAM = LOGGING = THROWING_STOP = LOADER_STUCK = CLOSER = None
 
 
 def visible_windows(name, pid):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
-                           f"^{name}$"], capture_output=True, text=True).stdout.split()
+    return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                           "--name", f"^{name}$"], capture_output=True, text=True).stdout.split()
 
 
 class ProcessFaultsTest(unittest.TestCase):

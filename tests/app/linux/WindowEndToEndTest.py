@@ -139,6 +139,40 @@ class WindowEndToEndTest(unittest.TestCase):
         self.assertEqual(self.log.lines[-2:], ["GOIME_stopSpeech", "unload"], self.log.lines)
         self.assertEqual(len(self.log.spoken()), 6, self.log.lines)
 
+    def test_two_programs_on_one_display_each_window_closes_its_own(self):
+        # Each program counts in a folder of its own; a close request to one window ends that
+        # program alone, at once, while the other goes on counting until its own window is asked.
+        second_folder = tempfile.mkdtemp(prefix="lintuvo-e2e-")
+        self.addCleanup(shutil.rmtree, second_folder)
+        shutil.copy(MODULE, os.path.join(second_folder, "govcapi.dll"))
+        runs = []
+        # One after the other: the second window opens over the first, where the clicks land.
+        for folder in (self.folder, second_folder):
+            program, window = start_program(self, PROGRAM, folder)
+            log = VoiceLog(os.path.join(folder, "govcapi.log"))
+            log.wait_spoken(1, 10)
+            self.click(window, COUNT_UP)
+            self.assertEqual(log.wait_spoken(2, TICK_PATIENCE)[0], reading(1))
+            runs.append((program, window, log))
+        self.assertNotEqual(runs[0][1], runs[1][1], "both programs were given one window")
+
+        for closed, (program, window, log) in enumerate(reversed(runs)):
+            subprocess.run([CLOSER, window], check=True, timeout=10)
+            try:
+                _, err = program.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.fail(f"program {2 - closed} did not end after its window's close request")
+            self.assertEqual(program.returncode, 0, err.decode(errors="replace"))
+            log.poll()
+            self.assertEqual(log.lines[-2:], ["GOIME_stopSpeech", "unload"], log.lines)
+            if closed == 0:
+                # The other one heard nothing of it: it is still up, and still counting.
+                other, _, other_log = runs[0]
+                self.assertIsNone(other.poll(), "closing one window ended the other program")
+                other_log.poll()
+                said = len(other_log.spoken())
+                self.assertGreater(len(other_log.wait_spoken(said + 1, TICK_PATIENCE)[0]), 0)
+
     def test_without_a_display_says_so_and_fails(self):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}

@@ -77,7 +77,8 @@ class WindowShellTest(unittest.TestCase):
             if program.poll() is not None:
                 self.fail("the program ended before showing its window: " +
                           program.communicate()[1].decode(errors="replace"))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dorimbo$"],
+            found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                    str(program.pid), "--name", "^Dorimbo$"],
                                    capture_output=True, text=True).stdout.split()
             return found[0] if found else None
         return program, wait_for(window, 20, "a window named Dorimbo")
