@@ -52,7 +52,8 @@ WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\CurrentControlSet\
                               r"(Class|Video|DeviceClasses))|HARDWARE)\\", re.IGNORECASE)
 # NSIS's uninstaller runs from a copy of itself in the user's Temp folder, which it cannot
 # delete while it runs; Windows removes that copy when it next starts.
-UNINSTALLER_COPY = re.compile(r"^users/[^/]+/Temp/~nsu[0-9]*\.tmp(/Un\.exe)?$")
+# The user's Temp folder is users/<name>/Temp up to Wine 8, users/<name>/AppData/Local/Temp since.
+UNINSTALLER_COPY = re.compile(r"^users/[^/]+/(AppData/Local/)?Temp/~nsu[0-9]*\.tmp(/Un\.exe)?$")
 
 
 def unix_path(windows_path):
