@@ -48,8 +48,10 @@ INPUT_METHOD_SPELLINGS = [r"C:\going32", r"\\?\C:\going32", r"\\.\C:\going32",
 # Exit codes of the refused cases, printed at the end: (case, code).
 EXIT_CODES = []
 # What wine itself rewrites whenever a program opens a display: its display adapters and monitors.
-WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\CurrentControlSet\\(Enum|Control\\"
-                              r"(Class|Video|DeviceClasses))|HARDWARE)\\", re.IGNORECASE)
+# (Wine 10 writes them under ControlSet001, which CurrentControlSet links to.)
+WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\(Current)?ControlSet[0-9]*\\"
+                              r"(Enum|Control\\(Class|Video|DeviceClasses))|HARDWARE)\\",
+                              re.IGNORECASE)
 # NSIS's uninstaller runs from a copy of itself in the user's Temp folder, which it cannot
 # delete while it runs; Windows removes that copy when it next starts.
 # The user's Temp folder is users/<name>/Temp up to Wine 8, users/<name>/AppData/Local/Temp since.
