@@ -18,7 +18,9 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "fixtures", "windows"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pe_file  # noqa: E402
+from source_tree import copy_tree  # noqa: E402
 
 SOURCE = None
 # (folder, name, environment, umask, file times: None to keep the source tree's)
@@ -30,31 +32,11 @@ OUTPUTS = ["app/windows/installer/Lintuvo-*-setup.exe", "app/windows/Lintuvo-*-w
            "app/windows/installer/LintuvoSetup.dll"]
 
 
-def source_files(source):
-    """The files of the source tree: git's list when it is a checkout, else all but build trees."""
-    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others",
-                             "--exclude-standard"], capture_output=True)
-    if listed.returncode == 0:
-        return [f for f in listed.stdout.decode().split("\0")
-                if f and os.path.lexists(os.path.join(source, f))]
-    files = []
-    for folder, dirs, names in os.walk(source):
-        dirs[:] = [d for d in dirs if os.path.relpath(os.path.join(folder, d), source)
-                   not in (".git", "build", "out")]
-        files += [os.path.relpath(os.path.join(folder, n), source) for n in names]
-    return files
-
-
 def build(tmp, where, name, environment, umask, file_time):
     """Copies the source tree to TMP/WHERE/NAME and builds what Windows users get there; returns
     the build folder."""
     tree = os.path.join(tmp, where, name)
-    for relative in source_files(SOURCE):
-        target = os.path.join(tree, relative)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(os.path.join(SOURCE, relative), target, follow_symlinks=False)
-        if file_time is not None and not os.path.islink(target):
-            os.utime(target, (file_time, file_time))
+    copy_tree(SOURCE, tree, file_time)
     env = {**os.environ, **environment}
     env.pop("SOURCE_DATE_EPOCH", None)
     script = (f"umask {umask:03o} && cmake --preset windows -DBUILD_TESTING=OFF "
