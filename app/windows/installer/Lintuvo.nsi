@@ -5,8 +5,9 @@
 ; (under Program Files, entries under HKLM).
 ;
 ; makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.0 -DSTAGE=folder -DICON=file.ico -DHELPER=dll
-;          -DOUTFILE=setup.exe
-; STAGE holds Lintuvo.exe, govcapi.dll, README.txt and LICENSE.txt; HELPER is LintuvoSetup.dll.
+;          -DWAITER=exe -DOUTFILE=setup.exe
+; STAGE holds Lintuvo.exe, govcapi.dll, README.txt and LICENSE.txt; HELPER is LintuvoSetup.dll;
+; WAITER is the Uninstall.exe that runs this script's uninstaller (Uninstall.dat) and waits for it.
 ;
 ; Silently: /S installs for everyone when run with administrator rights, else for the user alone;
 ; /AllUsers or /CurrentUser chooses; /DesktopShortcut adds the desktop shortcut; /D=folder (last)
@@ -42,7 +43,7 @@ ManifestDPIAware true
 !define ERROR_WRITE_FAULT 29
 !define ERROR_BAD_PATHNAME 161
 !define ERROR_FILENAME_EXCED_RANGE 206
-; The longest name the setup puts in the folder.
+; The longest name the setup puts in the folder (Uninstall.dat is as long).
 !define LONGEST_NAME "Uninstall.exe"
 
 Name "Lintuvo"
@@ -502,7 +503,8 @@ Function RemoveInstalledVersion
     ${Else}
         StrCpy $1 "/CurrentUser"
     ${EndIf}
-    ; _?= keeps the uninstaller in place, so that ExecWait waits for it to finish.
+    ; Uninstall.exe waits for its uninstaller; an earlier release's Uninstall.exe was NSIS's
+    ; uninstaller itself, which _?= keeps in place, so that ExecWait waits for it too.
     ExecWait '"$0\Uninstall.exe" /S $1 _?=$0'
     Delete "$0\Uninstall.exe"
     RMDir "$0"
@@ -518,6 +520,7 @@ FunctionEnd
     !insertmacro ${action} 32 "$SMPROGRAMS\Lintuvo.lnk"
     !insertmacro ${action} 64 "$SMPROGRAMS\${README_SHORTCUT}"
     !insertmacro ${action} 128 "$DESKTOP\Lintuvo.lnk"
+    !insertmacro ${action} 256 "$INSTDIR\Uninstall.dat"
 !macroend
 ; Before anything is written: what is not there yet will be this run's.
 !macro NOTE_IF_NEW bit path
@@ -538,6 +541,7 @@ FunctionEnd
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\Uninstall.exe"
+    Delete "$INSTDIR\Uninstall.dat"
     Delete "$SMPROGRAMS\Lintuvo.lnk"
     Delete "$SMPROGRAMS\${README_SHORTCUT}"
     Delete "$DESKTOP\Lintuvo.lnk"
@@ -598,7 +602,10 @@ Section "Lintuvo" SectionProgram
     File "${STAGE}\govcapi.dll"
     File "${STAGE}\README.txt"
     File "${STAGE}\LICENSE.txt"
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    WriteUninstaller "$INSTDIR\Uninstall.dat"
+    SetDateSave off ; the build's own time is no part of the setup
+    File "/oname=Uninstall.exe" "${WAITER}"
+    SetDateSave on
     ; The working folder is the install folder (the current SetOutPath), where the program
     ; finds the voice module beside it.
     CreateShortcut "$SMPROGRAMS\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
@@ -696,6 +703,15 @@ FunctionEnd
 
 Section "Uninstall"
     Call un.CloseProgram
+    ; Uninstall.exe, which started this copy and waits for it, runs from the folder, where its
+    ; file cannot be deleted; moved beside this copy (a running program's file can be), it lets
+    ; the folder go before it returns. On another drive than the Temp folder it cannot be moved,
+    ; and it and the folder stay.
+    Delete "$INSTDIR\Uninstall.exe"
+    ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
+    ${AndIf} $EXEDIR != $INSTDIR
+        Rename "$INSTDIR\Uninstall.exe" "$EXEDIR\Uninstall.exe"
+    ${EndIf}
     !insertmacro REMOVE_FILES
     ; Only when empty: whatever else the user put there stays.
     RMDir "$INSTDIR"

@@ -7,8 +7,9 @@ however it is spelt, and into folders that cannot be written, each with nothing 
 silent install for everyone; one refused while a program does not end; the program started
 through its Start-menu shortcut; a re-install into another folder while the program runs; a
 silent uninstall while it runs again; then the same for the user alone, with a desktop shortcut.
-After each uninstall the prefix holds what it held before, file for file and registry value for
-registry value, but for the uninstaller's own copy in the Temp folder.
+Each uninstall has removed everything when it returns; the prefix then holds what it held before,
+file for file and registry value for registry value, but for Uninstall.exe's own file in the Temp
+folder.
 
 Every refused case prints its exit code, in a table at the end.
 
@@ -36,7 +37,8 @@ SHORTCUT = PROGRAMS + r"\Lintuvo.lnk"
 README_SHORTCUT = PROGRAMS + r"\Lintuvo README.lnk"
 FIRST_FOLDER = r"C:\Program Files\Lintuvo"
 SECOND_FOLDER = r"C:\Lintuvo"
-INSTALLED_FILES = ["LICENSE.txt", "Lintuvo.exe", "README.txt", "Uninstall.exe", "govcapi.dll"]
+INSTALLED_FILES = ["LICENSE.txt", "Lintuvo.exe", "README.txt", "Uninstall.dat", "Uninstall.exe",
+                   "govcapi.dll"]
 STAGED_FILES = ["Lintuvo.exe", "govcapi.dll", "README.txt", "LICENSE.txt"]
 INPUT_METHOD_FOLDER = r"C:\going32"
 # The spellings of the input method's folder that must all be refused, with it absent and present.
@@ -52,10 +54,11 @@ EXIT_CODES = []
 WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\(Current)?ControlSet[0-9]*\\"
                               r"(Enum|Control\\(Class|Video|DeviceClasses))|HARDWARE)\\",
                               re.IGNORECASE)
-# NSIS's uninstaller runs from a copy of itself in the user's Temp folder, which it cannot
-# delete while it runs; Windows removes that copy when it next starts.
+# Uninstall.exe runs NSIS's uninstaller from a folder of its own in the user's Temp folder, and
+# that moves Uninstall.exe there to let the installation's folder go: it cannot delete its own file.
 # The user's Temp folder is users/<name>/Temp up to Wine 8, users/<name>/AppData/Local/Temp since.
-UNINSTALLER_COPY = re.compile(r"^users/[^/]+/(AppData/Local/)?Temp/~nsu[0-9]*\.tmp(/Un\.exe)?$")
+UNINSTALLER_COPY = re.compile(r"^users/[^/]+/(AppData/Local/)?Temp/~lintuvo-uninstall-[0-9]+\.tmp"
+                              r"(/Uninstall\.exe)?$")
 
 
 def unix_path(windows_path):
@@ -269,7 +272,7 @@ class InstallerTest(unittest.TestCase):
             self.assertEqual(entry.get(name), value, name)
         kind, size = entry["EstimatedSize"]
         installed_bytes = sum(os.path.getsize(os.path.join(unix_path(folder), name))
-                              for name in INSTALLED_FILES if name != "Uninstall.exe")
+                              for name in INSTALLED_FILES if name != "Uninstall.dat")
         self.assertEqual(kind, "REG_DWORD")
         self.assertAlmostEqual(int(size, 16), installed_bytes / 1024, delta=4)
 
@@ -294,10 +297,22 @@ class InstallerTest(unittest.TestCase):
                                  "ProductVersion": "1.0.0.0"})
 
     def uninstall_quietly(self, key):
-        """Runs the entry's QuietUninstallString as a script would."""
-        quiet = self.uninstall_entry(key)["QuietUninstallString"][1]
+        """Runs the entry's QuietUninstallString as a script would, which finds, as soon as that
+        returns, the entry and the folder gone."""
+        entry = self.uninstall_entry(key)
+        quiet = entry["QuietUninstallString"][1]
+        location = entry["InstallLocation"][1]
         program, arguments = quiet[1:].split('" ', 1)
-        return self.wine(program, *arguments.split())
+        result = self.wine(program, *arguments.split())
+        if result.returncode == 0:
+            self.assert_uninstalled(key, location)
+        return result
+
+    def assert_uninstalled(self, key, location):
+        """Before anything waits for the prefix's processes: the uninstaller has returned."""
+        self.assertIsNone(self.uninstall_entry(key))
+        if location.upper().startswith("C:\\"):
+            self.assertFalse(os.path.exists(unix_path(location)), location)
 
     def assert_prefix_as_before(self):
         left = {path for path in self.files() - self.files_before
@@ -466,7 +481,8 @@ class InstallerTest(unittest.TestCase):
         self.assert_installed_in(folder, USER_UNINSTALL_KEY, programs, "/CurrentUser", desktop)
         # Neither the setup nor its uninstaller asks Windows for elevation: their manifests
         # run them as they are started (wine has no UAC to show it).
-        for program in [SETUP, os.path.join(unix_path(folder), "Uninstall.exe")]:
+        for program in [SETUP] + [os.path.join(unix_path(folder), name)
+                                  for name in ["Uninstall.exe", "Uninstall.dat"]]:
             with open(program, "rb") as f:
                 levels = re.findall(rb'requestedExecutionLevel level="(\w+)"', f.read())
             self.assertEqual(levels, [b"asInvoker"], program)
@@ -493,9 +509,8 @@ class InstallerTest(unittest.TestCase):
             location = self.uninstall_entry(key)["InstallLocation"][1]
             result = self.wine(location + r"\Uninstall.exe", "/S")
             self.assertEqual(result.returncode, 0)
+            self.assert_uninstalled(key, location)
             self.wait_for_wine()
-            self.assertIsNone(self.uninstall_entry(key))
-            self.assertFalse(os.path.exists(unix_path(location)))
         self.assert_prefix_as_before()
 
     # ---- the folder's path: made absolute once, and only what the setup made is ever deleted
@@ -540,8 +555,8 @@ class InstallerTest(unittest.TestCase):
             mode = "/CurrentUser" if key == USER_UNINSTALL_KEY else "/AllUsers"
             uninstall = self.wine(location + "\\Uninstall.exe", mode, "/S")
             self.assertEqual(uninstall.returncode, 0, case)
-        self.wait_for_wine()
         self.assertFalse(os.path.exists(unix_folder), case)
+        self.wait_for_wine()
         self.assertEqual(self.contents(), contents, case)
 
     def test_paths_1_a_folder_not_fully_given_is_the_current_folders_or_refused(self):

@@ -29,7 +29,7 @@ BUILDS = (("first", "lintuvo", {"TZ": "UTC", "LC_ALL": "C.UTF-8"}, 0o022, None),
            1_000_000_000))
 OUTPUTS = ["app/windows/installer/Lintuvo-*-setup.exe", "app/windows/Lintuvo-*-win32.zip",
            "app/windows/stage/Lintuvo/Lintuvo.exe", "app/windows/stage/Lintuvo/govcapi.dll",
-           "app/windows/installer/LintuvoSetup.dll"]
+           "app/windows/installer/LintuvoSetup.dll", "app/windows/installer/Uninstall.exe"]
 
 
 def build(tmp, where, name, environment, umask, file_time):
