@@ -705,8 +705,8 @@ Section "Uninstall"
     Call un.CloseProgram
     ; Uninstall.exe, which started this copy and waits for it, runs from the folder, where its
     ; file cannot be deleted; moved beside this copy (a running program's file can be), it lets
-    ; the folder go before it returns. On another drive than the Temp folder it cannot be moved,
-    ; and it and the folder stay.
+    ; the folder go before it returns. On another drive than the Temp folder it cannot be moved;
+    ; then a copy of it removes it and the folder once it has ended.
     Delete "$INSTDIR\Uninstall.exe"
     ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
     ${AndIf} $EXEDIR != $INSTDIR

@@ -3,10 +3,12 @@
 // once, so that a script or a package manager checking right after would still find everything
 // in place. This one makes that copy itself, runs it on the installation folder and returns only
 // when it has ended, with its exit code. The copy moves this program out of the folder before it
-// removes the rest, so that the folder itself can go.
+// removes the rest, so that the folder itself can go. Where it cannot be moved (the Temp folder is
+// on another drive), a copy of it removes its file and the folder as soon as it has ended.
 #include "app/windows/installer/UninstallCommand.h"
 #include "platform/Windows.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -83,6 +85,60 @@ void Report(DWORD error, std::wstring_view arguments) {
     }
 }
 
+constexpr std::wstring_view kRemoveAfter = L"/RemoveAfter=";
+
+// Started as "/RemoveAfter=<handle> <folder>" with an inherited handle of the Uninstall.exe that
+// is to go: once that has ended, its file, then the folder if nothing else is left in it.
+DWORD RemoveAfter(std::wstring_view arguments) {
+    arguments.remove_prefix(kRemoveAfter.size());
+    std::size_t blank = arguments.find(L' ');
+    if (blank == std::wstring_view::npos)
+        return ERROR_INVALID_PARAMETER;
+    std::uintptr_t value = 0;
+    for (wchar_t digit : arguments.substr(0, blank)) {
+        if (digit < L'0' || digit > L'9')
+            return ERROR_INVALID_PARAMETER;
+        value = value * 10 + static_cast<std::uintptr_t>(digit - L'0');
+    }
+    std::wstring folder(arguments.substr(blank + 1));
+    HANDLE ended = reinterpret_cast<HANDLE>(value);
+    if (WaitForSingleObject(ended, INFINITE) != WAIT_OBJECT_0)
+        return GetLastError();
+    CloseHandle(ended);
+    DeleteSoon(folder + L"\\Uninstall.exe");
+    RemoveDirectoryW(folder.c_str());
+    return 0;
+}
+
+// This program's file stayed in the folder that the uninstaller emptied: a copy of it in `temp`
+// removes it once this one has ended. Whether it started.
+bool RemoveWhenEnded(const std::wstring& self, const std::wstring& installation,
+                     const std::wstring& temp) {
+    std::wstring remover = temp + L"\\Uninstall.exe";
+    HANDLE own = nullptr;
+    if (!CopyFileW(self.c_str(), remover.c_str(), TRUE) ||
+        !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &own,
+                         SYNCHRONIZE, TRUE, 0))
+        return false;
+    std::wstring command = L"\"" + remover + L"\" " + std::wstring(kRemoveAfter) +
+                           std::to_wstring(reinterpret_cast<std::uintptr_t>(own)) + L" " +
+                           installation;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    bool started = CreateProcessW(remover.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                  DETACHED_PROCESS, nullptr, FolderOf(temp).c_str(), &startup,
+                                  &process);
+    CloseHandle(own);
+    if (!started) {
+        DeleteFileW(remover.c_str());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // The uninstaller's exit code, or the error that kept it from running (shown to a person).
 DWORD Uninstall(std::wstring_view arguments) {
     DWORD error = ERROR_PATH_NOT_FOUND;
@@ -108,14 +164,20 @@ DWORD Uninstall(std::wstring_view arguments) {
     if (!ran)
         Report(code, arguments);
     DeleteSoon(copy);
-    // Left behind only when this program was moved there: it cannot delete its own file.
     SetCurrentDirectoryW(FolderOf(temp).c_str());
-    RemoveDirectoryW(temp.c_str());
+    bool uninstalled = GetFileAttributesW(uninstaller.c_str()) == INVALID_FILE_ATTRIBUTES;
+    bool left = GetFileAttributesW(self.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // Left behind when this program, or its remover, is in there: neither can delete its own file.
+    if (!(uninstalled && left && RemoveWhenEnded(self, installation, temp)))
+        RemoveDirectoryW(temp.c_str());
     return code;
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return static_cast<int>(Uninstall(ArgumentsOf(GetCommandLineW())));
+    std::wstring_view arguments = ArgumentsOf(GetCommandLineW());
+    if (arguments.starts_with(kRemoveAfter))
+        return static_cast<int>(RemoveAfter(arguments));
+    return static_cast<int>(Uninstall(arguments));
 }

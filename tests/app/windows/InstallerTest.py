@@ -705,6 +705,31 @@ class InstallerTest(unittest.TestCase):
         self.wait_for_wine()
         self.assert_prefix_as_before()
 
+    def test_9_interactively_the_uninstaller_returns_with_everything_gone(self):
+        self.assertEqual(self.install("/CurrentUser"), 0)
+        entry = self.uninstall_entry(USER_UNINSTALL_KEY)
+        location = entry["InstallLocation"][1]
+        program, arguments = entry["UninstallString"][1][1:].split('" ', 1)
+        uninstall = subprocess.Popen(["wine", program, *arguments.split()], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: uninstall.poll() is None and uninstall.kill())
+        # The language (a silent install saved none), the confirmation page's Uninstall, then
+        # Close once the files are gone.
+        self.press(self.wait_for_window("^Lintuvo$", uninstall), "Return")
+        window = self.wait_for_window("^Lintuvo (Uninstall|解除安裝) ?$", uninstall)
+        self.press(window, "Return")
+        deadline = time.monotonic() + 120
+        while os.path.exists(unix_path(location)):
+            self.assertLess(time.monotonic(), deadline, "not uninstalled")
+            self.assertIsNone(uninstall.poll(), "returned before the user closed it")
+            time.sleep(0.5)
+        time.sleep(2)
+        self.press(window, "Return")
+        self.assertEqual(uninstall.wait(timeout=60), 0)
+        self.assert_uninstalled(USER_UNINSTALL_KEY, location)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
 
 def print_exit_codes():
     width = max(len(case) for case, _ in EXIT_CODES)

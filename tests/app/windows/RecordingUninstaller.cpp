@@ -1,8 +1,8 @@
 // Stands in for NSIS's uninstaller (Uninstall.dat) under the waiting Uninstall.exe: writes what it
 // was started with to the file that LINTUVO_RECORD names (its command line, its own path and its
 // current folder, a line each), then, with LINTUVO_REMOVE set, does what the real one does to the
-// folder that follows "_?=": moves Uninstall.exe out beside itself, deletes Uninstall.dat and
-// removes the folder. Ends with the exit code LINTUVO_EXIT_CODE, after LINTUVO_DELAY_MS, and
+// folder that follows "_?=": moves Uninstall.exe out beside itself (unless it is "stay", as when
+// the Temp folder is on another drive), deletes Uninstall.dat and removes the folder. Ends with the exit code LINTUVO_EXIT_CODE, after LINTUVO_DELAY_MS, and
 // writes "done" last, so that a caller that returned early finds no such line.
 #include "platform/Windows.h"
 
@@ -39,11 +39,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     record << Utf8(line) << '\n' << Utf8(std::wstring(self, length)) << '\n' << Utf8(current) << '\n';
     record.flush();
 
-    if (!Variable(L"LINTUVO_REMOVE").empty()) {
+    if (std::wstring remove = Variable(L"LINTUVO_REMOVE"); !remove.empty()) {
         std::wstring folder = line.substr(line.rfind(L"_?=") + 3);
         std::wstring own = std::wstring(self, length);
         std::wstring beside = own.substr(0, own.find_last_of(L'\\')) + L"\\Uninstall.exe";
-        bool moved = MoveFileW((folder + L"\\Uninstall.exe").c_str(), beside.c_str());
+        bool moved = remove != L"stay" &&
+                     MoveFileW((folder + L"\\Uninstall.exe").c_str(), beside.c_str());
         bool deleted = DeleteFileW((folder + L"\\Uninstall.dat").c_str());
         bool removed = RemoveDirectoryW(folder.c_str());
         record << "moved " << moved << " deleted " << deleted << " removed " << removed << '\n';

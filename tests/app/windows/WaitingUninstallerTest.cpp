@@ -120,14 +120,19 @@ protected:
         return lines;
     }
 
-    // What this run left in the Temp folder, removed once looked at.
+    // What this run left in the Temp folder, removed once looked at (once the program in there,
+    // if one still runs, has ended).
     std::set<fs::path> LeftInTemp() {
         std::set<fs::path> left;
         for (const auto& path : UninstallFoldersInTemp())
             if (!before_.contains(path))
                 left.insert(path);
-        for (const auto& path : left)
-            fs::remove_all(path);
+        for (const auto& path : left) {
+            std::error_code error;
+            for (int wait = 0; wait < 300 && (fs::remove_all(path, error), error); ++wait)
+                Sleep(100);
+            EXPECT_FALSE(error) << path << ": " << error.message();
+        }
         return left;
     }
 
@@ -171,6 +176,22 @@ TEST_F(WaitingUninstallerTest, TheFolderGoesBeforeItReturnsWhenTheUninstallerMov
     EXPECT_EQ(LeftInTemp(), std::set<fs::path>{copy.parent_path()});
 }
 
+TEST_F(WaitingUninstallerTest, WhereItCouldNotBeMovedItsCopyRemovesItAndTheFolderOnceItEnded) {
+    SetEnvironmentVariableW(L"LINTUVO_REMOVE", L"stay");
+    EXPECT_EQ(Run(L"/S"), 0u);
+    std::vector<std::wstring> record = Record();
+    ASSERT_EQ(record.size(), 5u);
+    EXPECT_EQ(record[3], L"moved 0 deleted 1 removed 0");
+    // The copy that removes them waits for this one to end; a busy machine may be slow to run it.
+    for (int wait = 0; wait < 600 && fs::exists(folder_); ++wait)
+        Sleep(100);
+    EXPECT_FALSE(fs::exists(folder_));
+    fs::path copy = record[1];
+    EXPECT_FALSE(fs::exists(copy));
+    // The copy that removed them stays in the Temp folder, as the moved one does.
+    EXPECT_EQ(LeftInTemp(), std::set<fs::path>{copy.parent_path()});
+}
+
 TEST_F(WaitingUninstallerTest, AFolderTheArgumentsNameIsPassedOnAsItIs) {
     EXPECT_EQ(Run(L"/S /AllUsers _?=C:\\Elsewhere"), 0u);
     std::vector<std::wstring> record = Record();
@@ -179,12 +200,31 @@ TEST_F(WaitingUninstallerTest, AFolderTheArgumentsNameIsPassedOnAsItIs) {
     EXPECT_EQ(LeftInTemp(), std::set<fs::path>{});
 }
 
-TEST_F(WaitingUninstallerTest, WithoutItsUninstallerItEndsWithTheSystemsError) {
-    fs::remove(folder_ / L"Uninstall.dat");
-    EXPECT_EQ(Run(L"/S"), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(fs::exists(record_));
-    EXPECT_EQ(LeftInTemp(), std::set<fs::path>{});
-    EXPECT_TRUE(fs::exists(folder_ / L"Uninstall.exe"));
+// What keeps the uninstaller from running ends it with the system's error, the installation as
+// it was and nothing left in the Temp folder.
+TEST_F(WaitingUninstallerTest, WhatKeepsTheUninstallerFromRunningEndsItWithTheSystemsError) {
+    fs::path temp = fs::temp_directory_path();
+    struct {
+        const char* fault;
+        DWORD error;
+    } const cases[] = {{"no Uninstall.dat", ERROR_FILE_NOT_FOUND},
+                       {"Uninstall.dat no program", ERROR_BAD_EXE_FORMAT},
+                       {"no Temp folder", ERROR_PATH_NOT_FOUND}};
+    for (const auto& row : cases) {
+        std::string fault = row.fault;
+        fs::remove(folder_ / L"Uninstall.dat");
+        if (fault == "Uninstall.dat no program")
+            std::ofstream(folder_ / L"Uninstall.dat") << "not a program\n";
+        if (fault == "no Temp folder") {
+            fs::copy_file(LINTUVO_RECORDING_UNINSTALLER, folder_ / L"Uninstall.dat");
+            SetEnvironmentVariableW(L"TMP", (temp / L"gone" / L"").wstring().c_str());
+        }
+        EXPECT_EQ(Run(L"/S"), row.error) << fault;
+        SetEnvironmentVariableW(L"TMP", temp.wstring().c_str());
+        EXPECT_FALSE(fs::exists(record_)) << fault;
+        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{}) << fault;
+        EXPECT_TRUE(fs::exists(folder_ / L"Uninstall.exe")) << fault;
+    }
 }
 
 } // namespace
