@@ -121,10 +121,17 @@ class InstallerTest(unittest.TestCase):
     def setUpClass(cls):
         # A fresh prefix: one that a failed run left installed would compare with itself.
         shutil.rmtree(PREFIX, ignore_errors=True)
+        # A home of the test's own: the prefix links the user's Desktop and Documents to the home
+        # it is made in, and a desktop shortcut in the home of whoever runs the tests would be
+        # seen by every other run there, side by side.
+        home = os.path.join(os.getcwd(), "home")
+        shutil.rmtree(home, ignore_errors=True)
+        os.makedirs(home)
+        own_home = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         subprocess.run([os.path.join(SCRIPTS, "wine-prefix"), PREFIX], check=True,
-                       capture_output=True, timeout=300)
+                       capture_output=True, timeout=300, env=own_home)
         # No menu entries or file associations on the host for the shortcut.
-        cls.env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8",
+        cls.env = dict(own_home, WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8",
                        LC_ALL="C.UTF-8", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         cls.log_folder = os.path.join(os.getcwd(), "logs")
         shutil.rmtree(cls.log_folder, ignore_errors=True)
