@@ -124,10 +124,17 @@ class InstallerTest(unittest.TestCase):
     def setUpClass(cls):
         # A fresh prefix: one that a failed run left installed would compare with itself.
         shutil.rmtree(PREFIX, ignore_errors=True)
+        # A home of the test's own: the prefix links the user's Desktop and Documents to the home
+        # it is made in, and a desktop shortcut in the home of whoever runs the tests would be
+        # seen by every other run there, side by side.
+        home = os.path.join(os.getcwd(), "home")
+        shutil.rmtree(home, ignore_errors=True)
+        os.makedirs(home)
+        own_home = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         subprocess.run([os.path.join(SCRIPTS, "wine-prefix"), PREFIX], check=True,
-                       capture_output=True, timeout=300)
+                       capture_output=True, timeout=300, env=own_home)
         # No menu entries or file associations on the host for the shortcut.
-        cls.env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8",
+        cls.env = dict(own_home, WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8",
                        LC_ALL="C.UTF-8", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         cls.log_folder = os.path.join(os.getcwd(), "logs")
         shutil.rmtree(cls.log_folder, ignore_errors=True)
@@ -640,11 +647,21 @@ class InstallerTest(unittest.TestCase):
         self.fail(f"waited {limit} s for {title}")
 
     def press(self, window, *keys):
-        subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], capture_output=True,
-                       timeout=10)
-        subprocess.run(["xdotool", "key", "--window", str(window), *keys], check=True,
-                       capture_output=True, timeout=10)
+        """Types the keys into the window; what they did, the caller checks. A key that closes
+        the window may leave its release no window to go to: Wine 10 destroys a message box's X
+        window as soon as the box has read the press (Wine 8 still has it then), and xdotool,
+        sending the release there, fails. Only a window still there that refused the keys is a
+        failure. (No window manager runs on the test's display, so none is asked to activate
+        the window: the keys reach Wine, which hands them to the window that has its focus.)"""
+        typed = subprocess.run(["xdotool", "key", "--window", str(window), *keys],
+                               capture_output=True, timeout=10)
+        if typed.returncode != 0:
+            self.assertFalse(self.window_exists(window), typed.stderr.decode("utf-8", "replace"))
         time.sleep(0.7)
+
+    def window_exists(self, window):
+        return subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True,
+                              timeout=10).returncode == 0
 
     def texts_of(self, title):
         """Every text of the dialog windows bearing the title, through ReadMessageBox."""
@@ -667,15 +684,23 @@ class InstallerTest(unittest.TestCase):
     def test_9_interactively_the_input_methods_folder_is_refused_with_a_message(self):
         files, contents = self.files(), self.contents()
         setup, window, title = self.start_interactive(INPUT_METHOD_FOLDER)
-        self.press(window, "Return")  # the folder page's Next
-        deadline = time.monotonic() + 30
-        while not any("going32" in text for text in self.texts_of(title)):
-            self.assertLess(time.monotonic(), deadline, "no message about the folder")
-            time.sleep(0.5)
-        self.assertIsNone(setup.poll(), "the setup ended instead of asking for another folder")
-        boxes = [w for w in self.windows("^" + title + "$") if w != window]
-        self.assertEqual(len(boxes), 1, "one message box")
-        self.press(boxes[0], "Return")
+        # Twice: answering the box returns to the folder page, whose Next refuses the folder again.
+        for attempt in ["first", "second"]:
+            self.press(window, "Return")  # the folder page's Next
+            deadline = time.monotonic() + 30
+            while not any("going32" in text for text in self.texts_of(title)):
+                self.assertLess(time.monotonic(), deadline,
+                                f"no message about the folder, {attempt}")
+                time.sleep(0.5)
+            self.assertIsNone(setup.poll(), "the setup ended instead of asking for another folder")
+            boxes = [w for w in self.windows("^" + title + "$") if w != window]
+            self.assertEqual(len(boxes), 1, "one message box")
+            self.press(boxes[0], "Return")
+            deadline = time.monotonic() + 30
+            while any("going32" in text for text in self.texts_of(title)):
+                self.assertLess(time.monotonic(), deadline, f"the box stayed, {attempt}")
+                time.sleep(0.5)
+            self.assertIsNone(setup.poll(), "the setup ended when the box was answered")
         # Back on the folder page; cancelling there leaves nothing.
         self.press(window, "Escape")
         self.press(window, "Return")  # yes, quit
