@@ -3,7 +3,7 @@
 // window shows, counts and speaks through the stand-in voice module (its JavaScript a file of the
 // site, its styles the page's own), and the browser reports no violation; the policy is in force
 // (a style element written into the page is refused).
-import {serve, launch, kSite, check, equal} from './lib/Page.mjs';
+import {serve, launch, kSite, check, equal, runAndReport} from './lib/Page.mjs';
 import {panel, shownNumber, kCountUp, kInterval} from './lib/Program.mjs';
 import {fakeSpeech} from './lib/FakeSpeech.mjs';
 
@@ -17,7 +17,7 @@ const rows = [
 ];
 
 const browser = await launch();
-try {
+await runAndReport(async () => {
   for (const row of rows) {
     const server = await serve({'/': kSite}, {headers: row.headers});
     const context = await browser.newContext({viewport: {width: 792, height: 550}});
@@ -63,10 +63,4 @@ try {
       await server.close();
     }
   }
-  console.log('passed');
-} catch (e) {
-  console.error(e.stack || String(e));
-  process.exitCode = 1;
-} finally {
-  await browser.close();
-}
+}, () => browser.close());

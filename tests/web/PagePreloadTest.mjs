@@ -2,7 +2,8 @@
 // the program's window exists (the page's preloads, each taken up by the request it stands for):
 // the program, the voice module and its JavaScript, the three faces. No service worker here,
 // which fetches the whole site again for itself.
-import {serve, launch, kSite, check, equal, fontconfigWithoutFaces} from './lib/Page.mjs';
+import {serve, launch, kSite, check, equal, fontconfigWithoutFaces, runAndReport}
+  from './lib/Page.mjs';
 
 const kStartFiles = ['/lintuvo.js', '/lintuvo.wasm', '/drive_c/going32/govcapi.dll',
   '/drive_c/going32/Speech.js', '/fonts/kai.woff2', '/fonts/ming.woff2', '/fonts/sans.woff2'];
@@ -12,7 +13,7 @@ const kStartFiles = ['/lintuvo.js', '/lintuvo.wasm', '/drive_c/going32/govcapi.d
 const fonts = fontconfigWithoutFaces();
 const server = await serve({'/': kSite});
 const browser = await launch([], {...process.env, FONTCONFIG_FILE: fonts.file});
-try {
+await runAndReport(async () => {
   const context = await browser.newContext({viewport: {width: 792, height: 550},
     serviceWorkers: 'block'});
   try {
@@ -38,12 +39,4 @@ try {
   } finally {
     await context.close();
   }
-  console.log('passed');
-} catch (e) {
-  console.error(e.stack || String(e));
-  process.exitCode = 1;
-} finally {
-  await browser.close();
-  await server.close();
-  fonts.remove();
-}
+}, () => browser.close(), () => server.close(), () => fonts.remove());

@@ -1,7 +1,7 @@
 // The stand-in voice module against a browser whose speechSynthesis throws from each of its
 // parts in turn: the window shows and counts with no box, the module stays silent, and the
 // console has one line at most for the failing part.
-import {run, kSite, check, equal} from './lib/Page.mjs';
+import {run, openProgram, check, equal} from './lib/Page.mjs';
 import {panel, shownNumber, kCountUp, kInterval} from './lib/Program.mjs';
 import {fakeSpeech} from './lib/FakeSpeech.mjs';
 
@@ -20,17 +20,7 @@ await run(async ({server, browser}) => {
     const what = `${row.throwing} throws`;
     const context = await browser.newContext({viewport: {width: 792, height: 550}});
     try {
-      const page = await context.newPage();
-      const errors = [];
-      const warnings = [];
-      page.on('pageerror', (e) => errors.push(String(e)));
-      page.on('console', (m) => {
-        if (m.type() === 'error') errors.push(m.text());
-        if (m.text().includes('speech fault')) warnings.push(m.text());
-      });
-      await page.addInitScript(fakeSpeech, row);
-      await page.goto(server.url);
-      await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+      const page = await openProgram(context, server.url, {init: fakeSpeech, initArg: row});
       const first = await shownNumber(page);
       await panel(page, kCountUp).click();
       if (row.late) await page.evaluate(() => globalThis.deliverVoices());
@@ -42,7 +32,9 @@ await run(async ({server, browser}) => {
         second, {timeout: 10 * kInterval});
       check(true, `${what}: the window counts (${first}, ${second}, ${await shownNumber(page)})`);
       equal(await page.locator('dialog[open]').count(), 0, `${what}: no box`);
-      equal(errors, [], `${what}: no error`);
+      equal(page.lintuvoErrors, [], `${what}: no error`);
+      const warnings = page.lintuvoConsole.map((m) => m.text())
+        .filter((text) => text.includes('speech fault'));
       check(warnings.length <= 1, `${what}: one console line at most (${warnings.join(' | ')})`);
       const spoken = await page.evaluate(() => globalThis.lintuvoSpoken);
       if (['speak', 'lookup', 'utterance', 'getVoices', 'voiceschanged'].includes(row.throwing)) {

@@ -4,7 +4,7 @@
 // names the file and why, and no box.
 import fs from 'node:fs';
 import path from 'node:path';
-import {run, kSite, kFixtures, check, equal} from './lib/Page.mjs';
+import {run, openProgram, kSite, kFixtures, check, equal} from './lib/Page.mjs';
 import {panel, shownNumber, kCountUp, kInterval} from './lib/Program.mjs';
 
 const module = fs.readFileSync(path.join(kFixtures, 'logging', 'govcapi.dll'));
@@ -34,21 +34,9 @@ await run(async ({server, browser}) => {
   for (const row of rows) {
     const context = await browser.newContext({viewport: {width: 792, height: 550}});
     try {
-      const page = await context.newPage();
-      const errors = [];
-      const warnings = [];
-      page.on('pageerror', (e) => errors.push(String(e)));
-      page.on('console', (m) => {
-        if (m.type() === 'error') errors.push(m.text());
-        if (m.type() === 'warning' && m.text().startsWith('Lintuvo')) warnings.push(m.text());
-      });
       const url = server.url + row.file;
-      await page.addInitScript((u) => {
-        globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': u};
-      }, url);
       const started = Date.now();
-      await page.goto(server.url);
-      await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+      const page = await openProgram(context, server.url, {files: {'/c/going32/govcapi.dll': url}});
       console.log(`${row.name}: the window after ${Date.now() - started} ms`);
       const first = await shownNumber(page);
       await panel(page, kCountUp).click();
@@ -58,7 +46,10 @@ await run(async ({server, browser}) => {
       equal(await page.evaluate(() => globalThis.lintuvoVoiceLog || []), [],
         `${row.name}: without the module`);
       equal(await page.locator('dialog[open]').count(), 0, `${row.name}: no box`);
-      equal(errors, [], `${row.name}: no error`);
+      equal(page.lintuvoErrors, [], `${row.name}: no error`);
+      const warnings = page.lintuvoConsole
+        .filter((m) => m.type() === 'warning' && m.text().startsWith('Lintuvo'))
+        .map((m) => m.text());
       equal(warnings.length, 1, `${row.name}: one console line`);
       check(warnings[0].includes(url) && /not loaded: no answer within \d+ s/.test(warnings[0]),
         `${row.name}: naming the file and why (${warnings[0]})`);

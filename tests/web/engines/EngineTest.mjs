@@ -1,14 +1,14 @@
 // The site as the web build makes it, in the engine LINTUVO_ENGINE (chromium or firefox-esr):
 // it loads, counts on a real click on the beat's real time, and applies a start number typed
 // into its box and entered. Waits are generous; no time is asserted.
-import {serve, kSite, check, equal} from '../lib/Page.mjs';
+import {serve, kSite, check, equal, runAndReport} from '../lib/Page.mjs';
 import {launchEngine, openSite, shownNumber, enter, kPanel} from './Engines.mjs';
 
 const engineName = process.env.LINTUVO_ENGINE || 'chromium';
 
 const server = await serve({'/': kSite});
 let engine;
-try {
+await runAndReport(async () => {
   engine = await launchEngine(engineName);
   const page = await openSite(engine, server.url, {
     init: () => {
@@ -36,14 +36,4 @@ try {
   await page.click(kPanel, '暫停');
 
   equal(await page.evaluate(() => globalThis.lintuvoErrors), [], 'no error in the page');
-  console.log('passed');
-} catch (e) {
-  console.error(e.stack || String(e));
-  process.exitCode = 1;
-} finally {
-  await engine?.close().catch((e) => {
-    console.error(String(e));
-    process.exitCode = 1;
-  });
-  await server.close();
-}
+}, () => engine?.close(), () => server.close());

@@ -111,19 +111,26 @@ export function fontconfigWithoutFaces() {
 }
 
 // Opens the program's page and waits until its window shows. `files` replaces drive C or
-// current-folder files of the program ({'/c/going32/govcapi.dll': url}; null for no module).
-export async function openProgram(context, url, {files, init} = {}) {
+// current-folder files of the program ({'/c/going32/govcapi.dll': url}; null for no module);
+// `init` runs in the page before its own scripts, with `initArg`. The page's errors gather in
+// page.lintuvoErrors, and every console line in page.lintuvoConsole, from the start.
+export async function openProgram(context, url, {files, init, initArg} = {}) {
   const page = await context.newPage();
   const errors = [];
+  const lines = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    lines.push(m);
+    if (m.type() === 'error') errors.push(m.text());
+  });
   if (files !== undefined) {
     await page.addInitScript((f) => { globalThis.lintuvoLibraryFiles = f; }, files);
   }
-  if (init) await page.addInitScript(init);
+  if (init) await page.addInitScript(init, initArg);
   await page.goto(url);
   await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
   page.lintuvoErrors = errors;
+  page.lintuvoConsole = lines;
   return page;
 }
 
@@ -140,18 +147,28 @@ export function equal(actual, expected, what) {
   console.log('ok: ' + what);
 }
 
-// Runs a test's body with a browser and a server, closing both however it ends.
-export async function run(body, folders, serverOptions) {
-  const server = await serve(folders || {'/': kSite}, serverOptions);
-  const browser = await launch();
+// Runs a test's body and prints "passed" or how it failed, then each clean-up in turn, however
+// the body ended. A failure of either fails the test.
+export async function runAndReport(body, ...cleanups) {
   try {
-    await body({server, browser});
+    await body();
     console.log('passed');
   } catch (e) {
     console.error(e.stack || String(e));
     process.exitCode = 1;
   } finally {
-    await browser.close();
-    await server.close();
+    for (const cleanup of cleanups) {
+      await Promise.resolve().then(cleanup).catch((e) => {
+        console.error(String(e));
+        process.exitCode = 1;
+      });
+    }
   }
+}
+
+// Runs a test's body with a browser and a server, closing both however it ends.
+export async function run(body, folders, serverOptions) {
+  const server = await serve(folders || {'/': kSite}, serverOptions);
+  const browser = await launch();
+  await runAndReport(() => body({server, browser}), () => browser.close(), () => server.close());
 }

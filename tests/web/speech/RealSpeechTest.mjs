@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
-import {serve, kSite, check, equal} from '../lib/Page.mjs';
+import {serve, kSite, check, equal, runAndReport} from '../lib/Page.mjs';
 import {kInterval} from '../lib/Program.mjs';
 import {launchEngine, openSite, kPanel, kShown} from '../engines/Engines.mjs';
 import {startSound, kFormat} from './SoundServers.mjs';
@@ -60,7 +60,7 @@ function utterances(raw) {
 const sound = await startSound();
 let server;
 let engine;
-try {
+await runAndReport(async () => {
   server = await serve({'/': kSite});
   engine = await launchEngine(engineName, {env: sound.env, args: ['--enable-speech-dispatcher']});
   const page = await openSite(engine, server.url, {init: recordSpeech});
@@ -106,18 +106,4 @@ try {
   equal(lengths.length, heard.length, 'the sink got one utterance per tick');
   check(lengths.every((s) => s > 0.1 && s < kInterval / 1000),
     `each shorter than the beat of ${kInterval / 1000} s`);
-  console.log('passed');
-} catch (e) {
-  console.error(e.stack || String(e));
-  process.exitCode = 1;
-} finally {
-  await engine?.close().catch((e) => {
-    console.error(String(e));
-    process.exitCode = 1;
-  });
-  await server?.close();
-  await sound.close().catch((e) => {
-    console.error(String(e));
-    process.exitCode = 1;
-  });
-}
+}, () => engine?.close(), () => server?.close(), () => sound.close());
