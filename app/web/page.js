@@ -13,47 +13,285 @@ if (globalThis.lintuvoLibraryFiles === undefined) {
 
 var lintuvoStarted = false;
 
-// The program could not start (its files did not arrive whole, or the browser lacks what it
-// needs): the page says so instead of staying empty.
-function lintuvoStartFailed(what) {
+// What the page says when the program cannot start, in the page's language; what went wrong in
+// detail (a file, its address, the engine's own words) goes to the console.
+var kLintuvoCannotStart = {
+  // Its files did not arrive whole: 程式的檔案沒有完整下載。請檢查網路連線，然後重新載入這個網頁。
+  network: '\u7a0b\u5f0f\u7684\u6a94\u6848\u6c92\u6709\u5b8c\u6574\u4e0b\u8f09\u3002' +
+    '\u8acb\u6aa2\u67e5\u7db2\u8def\u9023\u7dda\uff0c\u7136\u5f8c\u91cd\u65b0\u8f09\u5165' +
+    '\u9019\u500b\u7db2\u9801\u3002',
+  // The browser cannot run it: 這個瀏覽器無法執行程式。請重新載入這個網頁；如果還是不行，
+  // 請改用最新版的瀏覽器。
+  browser: '\u9019\u500b\u700f\u89bd\u5668\u7121\u6cd5\u57f7\u884c\u7a0b\u5f0f\u3002' +
+    '\u8acb\u91cd\u65b0\u8f09\u5165\u9019\u500b\u7db2\u9801\uff1b\u5982\u679c\u9084\u662f' +
+    '\u4e0d\u884c\uff0c\u8acb\u6539\u7528\u6700\u65b0\u7248\u7684\u700f\u89bd\u5668\u3002',
+};
+
+// The program could not start (`reason`: network or browser): the page says so instead of
+// staying empty, once; `detail` goes to the console.
+function lintuvoStartFailed(reason, detail) {
+  if (detail) console.error('Lintuvo cannot start: ' + detail);
   if (document.querySelector('.lintuvo-start-failed')) return;
   var message = document.createElement('p');
   message.className = 'lintuvo-start-failed';
   message.setAttribute('role', 'alert');
-  message.textContent = 'Lintuvo \u7121\u6cd5\u555f\u52d5\uff1a' + what; // 無法啟動：
+  message.textContent = 'Lintuvo \u7121\u6cd5\u555f\u52d5\uff1a' + // 無法啟動：
+    (kLintuvoCannotStart[reason] || kLintuvoCannotStart.browser);
   document.body.appendChild(message);
 }
 
 var Module = {
   print: function(text) { console.log(text); },
   printErr: function(text) { console.error(text); },
-  onAbort: function(what) { lintuvoStartFailed(what); },
+  onAbort: function(what) { lintuvoStartFailed('browser', 'the program stopped: ' + what); },
 };
+
+// SHA-256 of `bytes` (a Uint8Array) as Subresource Integrity gives it: "sha256-" and base64. The
+// page's own, since the browser's crypto.subtle is missing where the page is no secure context
+// (plain HTTP to a host name), and one way is the one every test runs.
+function lintuvoSha256(bytes) {
+  var k = [
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2];
+  var h = [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
+  // The message, a 1 bit, zeros, and its length in bits (64 bits, big-endian), in 64-byte blocks.
+  var length = bytes.length;
+  var padded = new Uint8Array((length + 72) & ~63);
+  padded.set(bytes);
+  padded[length] = 0x80;
+  var view = new DataView(padded.buffer);
+  view.setUint32(padded.length - 8, Math.floor(length / 0x20000000));
+  view.setUint32(padded.length - 4, (length << 3) >>> 0);
+  var w = new Int32Array(64);
+  var ror = function(x, n) { return (x >>> n) | (x << (32 - n)); };
+  for (var block = 0; block < padded.length; block += 64) {
+    for (var i = 0; i < 16; ++i) w[i] = view.getInt32(block + 4 * i);
+    for (i = 16; i < 64; ++i) {
+      var s0 = ror(w[i - 15], 7) ^ ror(w[i - 15], 18) ^ (w[i - 15] >>> 3);
+      var s1 = ror(w[i - 2], 17) ^ ror(w[i - 2], 19) ^ (w[i - 2] >>> 10);
+      w[i] = (w[i - 16] + s0 + w[i - 7] + s1) | 0;
+    }
+    var a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (i = 0; i < 64; ++i) {
+      var t1 = (hh + (ror(e, 6) ^ ror(e, 11) ^ ror(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i]) | 0;
+      var t2 = ((ror(a, 2) ^ ror(a, 13) ^ ror(a, 22)) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+      hh = g; g = f; f = e; e = (d + t1) | 0; d = c; c = b; b = a; a = (t1 + t2) | 0;
+    }
+    h[0] = (h[0] + a) | 0; h[1] = (h[1] + b) | 0; h[2] = (h[2] + c) | 0; h[3] = (h[3] + d) | 0;
+    h[4] = (h[4] + e) | 0; h[5] = (h[5] + f) | 0; h[6] = (h[6] + g) | 0; h[7] = (h[7] + hh) | 0;
+  }
+  var digest = '';
+  for (i = 0; i < 8; ++i) {
+    for (var shift = 24; shift >= 0; shift -= 8) digest += String.fromCharCode((h[i] >>> shift) & 255);
+  }
+  return 'sha256-' + btoa(digest);
+}
+
+// The start: the stylesheet, the program's script and its WebAssembly, each checked whole (the
+// browser checks the first two against their integrity, the page the third as it arrives) and
+// none waited for without end. The start waits while its files move; once none of those still to
+// come has moved for kStall, it gives up. Only the WebAssembly's bytes can be seen as they come
+// (it is most of the start); a file loaded by an element moves when anything of the start does.
+// So a slow network that keeps sending starts, however long it takes, and a stalled file is said
+// within kStall. The voice module has its own bound (the library loader's), within this one.
+(function() {
+  var kStall = 10000;
+  var now = function() { return performance.now(); };
+  var moved = now();
+  var awaited = {};  // file -> what of it is awaited, for the console
+  var aborts = [];
+  var failed = false;
+  var url = function(file) { return new URL(file, document.baseURI).href; };
+  var watch = setInterval(function() {
+    if (now() - moved < kStall) return;
+    var what = Object.keys(awaited).map(function(file) {
+      return url(file) + ' (' + awaited[file] + ')';
+    });
+    fail('network', 'nothing arrived for ' + kStall / 1000 + ' s, still waiting for ' +
+      what.join(', '));
+  }, 250);
+  var move = function() { moved = now(); };
+  var wait = function(file, what) {
+    awaited[file] = what;
+    move();
+  };
+  var arrived = function(file) {
+    delete awaited[file];
+    move();
+    if (Object.keys(awaited).length === 0) clearInterval(watch);
+  };
+  function fail(reason, detail) {
+    if (failed) return;
+    failed = true;
+    clearInterval(watch);
+    aborts.forEach(function(abort) { abort(); });
+    document.getElementById('lintuvo').hidden = true;
+    lintuvoStartFailed(reason, detail);
+  }
+
+  // What shows when this script never runs: not needed now.
+  var notStarted = document.querySelector('.lintuvo-not-started');
+  if (notStarted) notStarted.remove();
+
+  if (typeof WebAssembly !== 'object' || typeof fetch !== 'function' ||
+      typeof Promise !== 'function') {
+    fail('browser', 'this browser has no WebAssembly, fetch or Promise');
+    return;
+  }
+
+  // Anything of the start that the browser reports done is a move.
+  if (typeof PerformanceObserver === 'function') {
+    try {
+      new PerformanceObserver(move).observe({type: 'resource'});
+    } catch (e) {
+      // an engine that cannot observe resources: only the start's own files move it
+    }
+  }
+
+  // The stylesheet places the window; its last rule says it arrived whole, and the program
+  // starts only then. One still coming holds the page's rendering back, so one that never comes
+  // is dropped, for the message to show. One that came before this script ran but not whole
+  // was refused, its error event gone by: an engine then holds an empty sheet for it, or none,
+  // like one that came but is still being checked; a load event still to come has kStall.
+  var sheet = document.querySelector('link[rel=stylesheet][href="lintuvo.css"]');
+  var sheetWhole = function() {
+    return getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-stylesheet')
+      .trim() === 'whole';
+  };
+  var styled;
+  var stylesheet = new Promise(function(resolve) { styled = resolve; });
+  if (sheetWhole()) {
+    styled();
+  } else {
+    var refused = function() {
+      fail('network', url('lintuvo.css') + ' not loaded: missing, or not the file this build made');
+    };
+    var came = function() {
+      return performance.getEntriesByName(url('lintuvo.css')).length > 0;
+    };
+    var settle = function() {
+      if (failed || !awaited['lintuvo.css']) return;
+      if (sheetWhole()) {
+        arrived('lintuvo.css');
+        styled();
+      } else if (sheet.sheet && came()) {
+        refused();
+      }
+    };
+    wait('lintuvo.css', 'the stylesheet');
+    aborts.push(function() { if (sheet && !sheetWhole()) sheet.remove(); });
+    if (!sheet) {
+      refused();
+      return;
+    }
+    sheet.addEventListener('load', function() {
+      settle();
+      if (!sheetWhole()) refused();
+    });
+    sheet.addEventListener('error', refused);
+    settle();
+    if (came()) setTimeout(function() { if (!sheetWhole()) refused(); }, kStall);
+    var settling = setInterval(function() {
+      settle();
+      if (failed || !awaited['lintuvo.css']) clearInterval(settling);
+    }, 250);
+  }
+
+  // The WebAssembly, asked for at once (its preload's request), read as it comes, and checked
+  // against the build's SHA-256 before it is compiled.
+  var wasmLink = document.querySelector('link[rel=preload][href="lintuvo.wasm"]');
+  var wasmIntegrity = wasmLink && wasmLink.getAttribute('data-integrity');
+  var wasm = (function() {
+    var file = 'lintuvo.wasm';
+    var controller = typeof AbortController === 'function' ? new AbortController() : null;
+    if (controller) aborts.push(function() { controller.abort(); });
+    wait(file, 'no answer');
+    return fetch(file, controller ? {signal: controller.signal} : {}).then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      wait(file, 'the rest of its body');
+      if (!response.body || typeof response.body.getReader !== 'function') {
+        return response.arrayBuffer().then(function(body) { return new Uint8Array(body); });
+      }
+      var reader = response.body.getReader();
+      var chunks = [];
+      var size = 0;
+      var read = function() {
+        return reader.read().then(function(result) {
+          if (result.done) return;
+          chunks.push(result.value);
+          size += result.value.length;
+          move();
+          return read();
+        });
+      };
+      return read().then(function() {
+        var bytes = new Uint8Array(size);
+        var offset = 0;
+        chunks.forEach(function(chunk) {
+          bytes.set(chunk, offset);
+          offset += chunk.length;
+        });
+        return bytes;
+      });
+    }).then(function(bytes) {
+      var integrity = lintuvoSha256(bytes);
+      if (integrity !== wasmIntegrity) {
+        throw new Error(bytes.length + ' bytes, not the file this build made (' + integrity +
+          ', the page names ' + wasmIntegrity + ')');
+      }
+      arrived(file);
+      return bytes;
+    }).catch(function(e) {
+      fail('network', url(file) + ' not loaded: ' + (e && e.message || e));
+      return null;
+    });
+  })();
+  // The program compiles it once it is whole; a failure then is the browser's.
+  Module.instantiateWasm = function(imports, receive) {
+    Promise.all([wasm, stylesheet]).then(function(ready) {
+      var bytes = ready[0];
+      if (!bytes || failed) return;
+      return WebAssembly.instantiate(bytes, imports).then(function(result) {
+        if (!failed) receive(result.instance, result.module);
+      }, function(e) {
+        fail('browser', url('lintuvo.wasm') + ' not started: ' + e);
+      });
+    });
+    return {};
+  };
+
+  // The program's script, as its preload asked for it, with its integrity: the browser refuses
+  // it unless it is the file this build made (missing, empty or cut short anywhere).
+  var scriptLink = document.querySelector('link[rel=preload][href="lintuvo.js"]');
+  var script = document.createElement('script');
+  script.src = 'lintuvo.js';
+  if (scriptLink && scriptLink.integrity) script.integrity = scriptLink.integrity;
+  wait('lintuvo.js', 'the program\'s script');
+  script.addEventListener('load', function() { arrived('lintuvo.js'); });
+  script.addEventListener('error', function() {
+    fail('network', script.src + ' not loaded: missing, or not the file this build made');
+  });
+  aborts.push(function() { script.remove(); });
+  // A script that came whole but cannot run.
+  addEventListener('error', function(e) {
+    if (!lintuvoStarted && e.filename === script.src) {
+      fail('browser', script.src + ': ' + e.message);
+    }
+  });
+  document.body.appendChild(script);
+})();
 
 (function() {
   var holder = document.getElementById('lintuvo');
   var about = document.querySelector('.lintuvo-about');
   var placed = '';
-
-  // The program's script that never arrived (a missing file: an error at its element, seen on
-  // the way down), or that cannot run (cut short or damaged: an error of the script itself).
-  addEventListener('error', function(e) {
-    if (lintuvoStarted) return;
-    var target = e.target;
-    if (target && target.tagName === 'SCRIPT' && /(^|\/)lintuvo\.js$/.test(target.src)) {
-      lintuvoStartFailed(target.src + ' \u6c92\u6709\u8f09\u5165'); // 沒有載入 (was not loaded)
-    } else if (e.filename && /(^|\/)lintuvo\.js$/.test(e.filename)) {
-      lintuvoStartFailed(e.message);
-    }
-  }, true);
-
-  // The stylesheet places the window; its last rule says it arrived whole. Without it the page
-  // says so rather than show the controls heaped at the top.
-  if (getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-stylesheet')
-      .trim() !== 'whole') {
-    holder.hidden = true;
-    lintuvoStartFailed('lintuvo.css \u6c92\u6709\u5b8c\u6574\u8f09\u5165'); // 沒有完整載入
-  }
 
   // A control's place in the form, as the program set it (whether it shows yet or not).
   function place(el) {

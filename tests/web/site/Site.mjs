@@ -18,8 +18,11 @@ export function copySite(under = '') {
   return {top, folder, remove: () => fs.rmSync(top, {recursive: true, force: true})};
 }
 
-// The site's last build steps over a changed folder: its worker and its compressed copies.
+// The site's last build steps over a changed folder: its page's integrity, its worker and its
+// compressed copies.
 export function rebuild(folder) {
+  const page = path.join(folder, 'index.html');
+  execFileSync('/usr/bin/python3', [source('app/web/add_integrity.py'), page, page, folder]);
   execFileSync('/usr/bin/python3', [source('app/web/make_service_worker.py'),
     source('app/web/service-worker.js.in'), folder, path.join(folder, 'service-worker.js')]);
   compress(folder);
