@@ -124,6 +124,25 @@ test('served as scripts/web serves it: compressed where accepted, cached decoded
   }
 });
 
+test('a first visit sends each file once: what the worker fetches again is revalidated', async () => {
+  const server = await serveSite(kSiteFolder);
+  const context = await browser.newContext();
+  try {
+    await openSite(context, server.url);
+    const answered = server.requests();
+    const sent = {};
+    for (const {path: where, status} of answered) {
+      if (status === 200) sent[where] = (sent[where] || 0) + 1;
+    }
+    assert.ok(sent['/'] === 1 && sent['/lintuvo.wasm'] === 1, JSON.stringify(sent));
+    assert.deepEqual(Object.entries(sent).filter(([, n]) => n > 1), [], 'sent twice');
+    assert.ok(answered.some(({status}) => status === 304), 'the worker revalidates');
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
 test('two copies of the site in two folders of one host both work offline', async () => {
   const copy = copySite('a');
   fs.cpSync(kSiteFolder, path.join(copy.top, 'b'), {recursive: true});
