@@ -35,10 +35,18 @@ export function compress(folder) {
     tool('gzip'), folder]);
 }
 
-// scripts/serve-site on a free port; resolves to {url, close}.
+// scripts/serve-site on a free port; resolves to {url, close, requests}: requests() gives each
+// request its log has answered so far, as {method, path, status}.
 export function serveSite(folder) {
   const child = spawn('/usr/bin/python3', [source('scripts/serve-site'), folder, '0'],
-    {stdio: ['ignore', 'pipe', process.env.LINTUVO_SERVER_LOG ? 'inherit' : 'ignore']});
+    {stdio: ['ignore', 'pipe', 'pipe']});
+  let log = '';
+  child.stderr.on('data', (chunk) => {
+    log += chunk;
+    if (process.env.LINTUVO_SERVER_LOG) process.stderr.write(chunk);
+  });
+  const requests = () => [...log.matchAll(/"(\S+) (\S+) HTTP\/[\d.]+" (\d{3}) /g)]
+    .map(([, method, where, status]) => ({method, path: where, status: Number(status)}));
   return new Promise((resolve, reject) => {
     let out = '';
     child.on('error', reject);
@@ -52,6 +60,7 @@ export function serveSite(folder) {
       child.removeAllListeners('exit');
       resolve({
         url: url[0],
+        requests,
         close: () => new Promise((done) => {
           if (child.exitCode !== null || child.signalCode !== null) return done();
           child.once('exit', () => done());

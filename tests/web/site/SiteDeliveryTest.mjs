@@ -57,6 +57,36 @@ test('the built site\'s worker lists every file it needs with the hash of the fi
   }
 });
 
+// The headers a host that reads _headers gives `file`: every block whose path matches it (a *
+// stands for any characters, slashes too).
+function headersFileGives(file) {
+  const given = {};
+  let matches = false;
+  for (const line of read('_headers').toString().split('\n')) {
+    if (!line.trim() || line.trimStart().startsWith('#')) continue;
+    if (!/^\s/.test(line)) {
+      const pattern = line.trim().split('*').map((p) => p.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*');
+      matches = new RegExp(`^${pattern}$`).test('/' + file);
+    } else if (matches) {
+      const colon = line.indexOf(':');
+      given[line.slice(0, colon).trim().toLowerCase()] = line.slice(colon + 1).trim();
+    }
+  }
+  return given;
+}
+
+test('_headers gives each file the type and the headers the site needs', () => {
+  for (const [file, type] of [['lintuvo.wasm', 'application/wasm'], ['lintuvo.js', 'text/javascript'],
+    ['drive_c/going32/Speech.js', 'text/javascript'], ['page.js', 'text/javascript'],
+    ['manifest.webmanifest', 'application/manifest+json'], ['index.html', undefined]]) {
+    const given = headersFileGives(file);
+    assert.equal(given['content-type'], type, file);
+    assert.equal(given['cache-control'], 'no-cache', file);
+    assert.equal(given['x-content-type-options'], 'nosniff', file);
+    assert.match(given['content-security-policy'], /^default-src 'self'/, file);
+  }
+});
+
 function get(url, headers) {
   return new Promise((resolve, reject) => {
     http.get(url, {headers}, (response) => {
@@ -88,6 +118,25 @@ test('served as scripts/web serves it: compressed where accepted, cached decoded
         size: (await response.arrayBuffer()).byteLength};
     });
     assert.deepEqual(cached, {encoding: null, type: 'application/wasm', size: read('lintuvo.wasm').length});
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
+test('a first visit sends each file once: what the worker fetches again is revalidated', async () => {
+  const server = await serveSite(kSiteFolder);
+  const context = await browser.newContext();
+  try {
+    await openSite(context, server.url);
+    const answered = server.requests();
+    const sent = {};
+    for (const {path: where, status} of answered) {
+      if (status === 200) sent[where] = (sent[where] || 0) + 1;
+    }
+    assert.ok(sent['/'] === 1 && sent['/lintuvo.wasm'] === 1, JSON.stringify(sent));
+    assert.deepEqual(Object.entries(sent).filter(([, n]) => n > 1), [], 'sent twice');
+    assert.ok(answered.some(({status}) => status === 304), 'the worker revalidates');
   } finally {
     await context.close();
     await server.close();
