@@ -25,6 +25,12 @@ function(lintuvo_add_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;LABELS")
     add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main lintuvo_warnings)
+    if(EMSCRIPTEN)
+        # Under node the test reads its WebAssembly from the file and compiles it at once.
+        # Compiled asynchronously, Emscripten 3.1.6 would fetch() it, and node's fetch (18 and
+        # later) takes no file name; a flag that turns fetch off differs from node to node.
+        target_link_options(${name} PRIVATE "SHELL:-s WASM_ASYNC_COMPILATION=0")
+    endif()
     set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
     file(MAKE_DIRECTORY ${workdir})
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${workdir})
