@@ -29,7 +29,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import TICK_PATIENCE, WELCOME, VoiceLog, reading, xdotool  # noqa: E402
-from source_tree import copy_tree  # noqa: E402
+from source_tree import copy_tree, source_files  # noqa: E402
 
 SOURCE = MODULE = CLOSER = None
 APP_ID = "org.lintuvo.Lintuvo"
@@ -65,16 +65,45 @@ def is_elf(path):
         return f.read(4) == b"\x7fELF"
 
 
-def build_package(tmp, where, name, environment, umask, file_time):
-    """Copies the source tree to TMP/WHERE/NAME and builds it there; returns the output folder."""
+# What a developer's tree holds besides its source after the presets' builds, scripts/run and
+# scripts/test, and an earlier package build in the tree itself: the first build is made amid it.
+LEFT_IN_THE_TREE = ("build/linux/CMakeCache.txt", "build/windows/wineprefix/system.reg",
+                    "out/lintuvo.png", ".git/HEAD", "obj-i686-linux-gnu/CMakeCache.txt")
+# Tags of a newer lintian that ask for what an older Debian this same tree builds on needs; only
+# as the pedantic opinions they are (P:). The tag, why the package keeps what it names.
+CONTRADICTED_BY_AN_OLDER_DEBIAN = {
+    "package-uses-old-debhelper-compat-version":
+        "Debian 12's debhelper (13.11) has no debhelper-compat 14",
+    "redundant-rules-requires-root-no-field":
+        "Debian 12's dpkg (1.21) needs the field to build without root or fakeroot",
+    "redundant-priority-optional-field":
+        "the lintian of Debian 12 and 13 asks for the field (recommended-field)",
+}
+
+
+def contradicted_opinion(line):
+    """Whether a line of lintian's is one of the pedantic tags an older Debian contradicts."""
+    tag = re.match(r"P: [^:]+: (\S+)", line)
+    return tag is not None and tag.group(1) in CONTRADICTED_BY_AN_OLDER_DEBIAN
+
+
+def build_package(tmp, where, name, environment, umask, file_time, leftovers):
+    """Copies the source tree to TMP/WHERE/NAME, adds the LEFTOVERS files and builds it there;
+    returns the output folder, which also holds the build's output as build.log."""
     parent = os.path.join(tmp, where)
     tree = os.path.join(parent, name)
     copy_tree(SOURCE, tree, file_time)
+    for leftover in leftovers:
+        os.makedirs(os.path.dirname(os.path.join(tree, leftover)), exist_ok=True)
+        with open(os.path.join(tree, leftover), "w", encoding="utf-8") as f:
+            f.write("left behind by an earlier build\n")
     env = {**os.environ, **environment,
            "DEB_BUILD_OPTIONS": "nocheck parallel=4", "DEB_BUILD_PROFILES": "nocheck"}
     env.pop("SOURCE_DATE_EPOCH", None)
     result = subprocess.run(["sh", "-c", f"umask {umask:03o} && exec dpkg-buildpackage -us -uc"],
                             cwd=tree, env=env, capture_output=True, text=True, timeout=600)
+    with open(os.path.join(parent, "build.log"), "w", encoding="utf-8") as f:
+        f.write(result.stdout + result.stderr)
     if result.returncode != 0:
         raise AssertionError(f"dpkg-buildpackage failed in {tree}:\n{result.stdout[-4000:]}"
                              f"{result.stderr[-4000:]}")
@@ -86,7 +115,9 @@ class PackageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="lintuvo-package-")
         with ThreadPoolExecutor(len(BUILDS)) as pool:
-            cls.outputs = list(pool.map(lambda b: build_package(cls.tmp, *b), BUILDS))
+            cls.outputs = list(pool.map(
+                lambda b: build_package(cls.tmp, *b, LEFT_IN_THE_TREE if b is BUILDS[0] else ()),
+                BUILDS))
         cls.changes = glob.glob(os.path.join(cls.outputs[0], "lintuvo_*.changes"))
         debs = glob.glob(os.path.join(cls.outputs[0], "lintuvo_*.deb"))
         dbgsyms = glob.glob(os.path.join(cls.outputs[0], "lintuvo-dbgsym_*.deb"))
@@ -152,9 +183,28 @@ class PackageTest(unittest.TestCase):
                                    else []),
                                  self.changes[0]], capture_output=True, text=True, timeout=300)
         print(result.stdout, end="")
-        tags = [line for line in result.stdout.splitlines() if not line.startswith("N: ")]
+        tags = [line for line in result.stdout.splitlines()
+                if not line.startswith("N: ") and not contradicted_opinion(line)]
         self.assertEqual(tags, [], "lintian reports tags")
         self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_source_package_holds_the_source_alone(self):
+        # dpkg leaves out version control's own files (.gitignore), and nothing else of the tree.
+        expected = {f for f in source_files(SOURCE) if os.path.basename(f) != ".gitignore"}
+        version = run("dpkg-parsechangelog", "-l", self.changelog, "-S", "Version").stdout.strip()
+        with tarfile.open(os.path.join(self.outputs[0], f"lintuvo_{version}.tar.xz")) as tar:
+            packed = {m.name.split("/", 1)[1] for m in tar if not m.isdir() and "/" in m.name}
+        self.assertEqual(sorted(packed - expected), [], "the source package holds more than the "
+                         "source")
+        self.assertEqual(sorted(expected - packed), [], "the source package lacks source files")
+
+    def test_warnings_are_not_errors_in_the_package_build(self):
+        # A newer compiler's new warnings must not stop the package build; the developers'
+        # builds keep them as errors. Debian's own -Werror=format-security stays.
+        with open(os.path.join(self.outputs[0], "build.log"), encoding="utf-8") as f:
+            compiles = [line.split() for line in f if " -c " in line and " -Wall " in line]
+        self.assertNotEqual(compiles, [], "no compiler command in the build's output")
+        self.assertEqual([" ".join(c) for c in compiles if "-Werror" in c], [])
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "lintuvo")
