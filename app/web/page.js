@@ -1,7 +1,7 @@
 // The page around the program: the module's settings, the library files of its drive C, the
 // window's box scaled as a whole to the browser's window (aspect kept, centred, in landscape and
-// portrait alike), the boxes' touch areas, the way to the licence where there is room for it,
-// and a clear message in place of a blank page when the program cannot start.
+// portrait alike) clear of the way to the licence, the boxes' touch areas, and a clear message
+// in place of a blank page when the program cannot start.
 'use strict';
 
 // The files the library loader puts into the file system before the program starts (file
@@ -322,10 +322,14 @@ function lintuvoSha256(bytes) {
     var box = place(edit);
     var width = Math.max(box.width, side);
     var height = Math.max(box.height, side);
+    var form = edit.parentNode;
+    // Centred on the box, but inside the form, which cuts off what runs past its edges: a box
+    // near an edge grows the other way, over its caption.
     var r = {left: box.left + (box.width - width) / 2, top: box.top + (box.height - height) / 2};
+    r.left = Math.max(0, Math.min(r.left, form.offsetWidth - width));
+    r.top = Math.max(0, Math.min(r.top, form.offsetHeight - height));
     r.right = r.left + width;
     r.bottom = r.top + height;
-    var form = edit.parentNode;
     var others = form.querySelectorAll('.lintuvo-panel, .lintuvo-edit');
     for (var i = 0; i < others.length; ++i) {
       var o = others[i];
@@ -354,6 +358,34 @@ function lintuvoSha256(bytes) {
     area.style.height = (r.bottom - r.top) + 'px';
   }
 
+  // The window's scale and place in the room: as large as it fits, centred, and clear of the
+  // way to the licence in the room's bottom right corner. Where the room beside or below it is
+  // too narrow for the link, the window moves away from the corner; where it has none, the
+  // window is made as much smaller as the link needs, beside or below it, whichever keeps it
+  // larger.
+  function layout(width, height, formWidth, formHeight) {
+    var linkWidth = about ? about.offsetWidth : 0;
+    var linkHeight = about ? about.offsetHeight : 0;
+    var scale = Math.min(width / formWidth, height / formHeight);
+    if (linkWidth && width - formWidth * scale < linkWidth &&
+        height - formHeight * scale < linkHeight) {
+      scale = Math.max(Math.min((width - linkWidth) / formWidth, height / formHeight),
+        Math.min(width / formWidth, (height - linkHeight) / formHeight));
+    }
+    var freeX = width - formWidth * scale;
+    var freeY = height - formHeight * scale;
+    var left = freeX / 2;
+    var top = freeY / 2;
+    if (linkWidth && left < linkWidth && top < linkHeight) {
+      // The smaller move of the two that clear the corner.
+      var besideMove = freeX >= linkWidth ? linkWidth - left : Infinity;
+      var belowMove = freeY >= linkHeight ? linkHeight - top : Infinity;
+      if (besideMove <= belowMove) left = freeX - linkWidth;
+      else top = freeY - linkHeight;
+    }
+    return {scale: scale, left: left, top: top};
+  }
+
   function fit() {
     var form = holder.querySelector('.lintuvo-form');
     if (!form || !form.offsetWidth || !form.offsetHeight) return;
@@ -362,18 +394,11 @@ function lintuvoSha256(bytes) {
     // place it so still has the window itself.
     var width = holder.clientWidth || document.documentElement.clientWidth;
     var height = holder.clientHeight || document.documentElement.clientHeight;
-    var scale = Math.min(width / form.offsetWidth, height / form.offsetHeight);
-    var left = (width - form.offsetWidth * scale) / 2;
-    var top = (height - form.offsetHeight * scale) / 2;
-    var transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + scale + ')';
+    var spot = layout(width, height, form.offsetWidth, form.offsetHeight);
+    var scale = spot.scale;
+    var transform = 'translate(' + spot.left + 'px, ' + spot.top + 'px) scale(' + scale + ')';
     var edits = form.querySelectorAll('.lintuvo-edit');
     for (var i = 0; i < edits.length; ++i) touchArea(edits[i], scale);
-    // The way to the licence shows in the room beside or below the window, where there is any;
-    // elsewhere it shows while focused (and the installed app's menu has it).
-    if (about) {
-      var room = top >= about.offsetHeight || left >= about.offsetWidth;
-      about.classList.toggle('lintuvo-about-room', room);
-    }
     // Placing it changes its style, which the observer sees: only a new place is set.
     if (transform === placed) return;
     placed = transform;

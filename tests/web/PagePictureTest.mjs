@@ -134,8 +134,9 @@ await run(async ({server, browser}) => {
   const cases = [{name: '1x', scale: 1, zoom: 1}, {name: '2x', scale: 2, zoom: 1},
     {name: 'box scaled 2x', scale: 2, zoom: 2}];
   for (const {name, scale, zoom} of cases) {
+    // Room below the box for the way to the licence (44 px high), which the box keeps clear of.
     const context = await browser.newContext({
-      viewport: {width: 792 * zoom, height: 550 * zoom}, deviceScaleFactor: scale / zoom});
+      viewport: {width: 792 * zoom, height: 550 * zoom + 44}, deviceScaleFactor: scale / zoom});
     const page = await context.newPage();
     await page.clock.install();
     await page.addInitScript((url) => {
@@ -150,7 +151,8 @@ await run(async ({server, browser}) => {
     await page.mouse.move(0, 0);
     await page.clock.runFor(4 * kInterval);
     await settle(page);
-    const shot = await page.screenshot({animations: 'disabled', caret: 'hide'});
+    const shot = await page.screenshot({animations: 'disabled', caret: 'hide',
+      clip: {x: 0, y: 0, width: 792 * zoom, height: 550 * zoom}});
     if (process.env.LINTUVO_PICTURES) {
       fs.writeFileSync(path.join(process.env.LINTUVO_PICTURES, `page-${name}.png`), shot);
     }

@@ -1,6 +1,7 @@
 // The window in the page: laid out as the form description says, coloured and lettered as the
 // other backends, the panels real buttons and the boxes text boxes for screen readers, and the
-// box scaled as a whole to any browser window, centred, without scroll bars.
+// box scaled as a whole to any browser window, centred, clear of the way to the licence, without
+// scroll bars.
 import {run, openProgram, kSite, check, equal} from './lib/Page.mjs';
 import {panel, box, kCountUp, kPause, kCountDown, kStartBox, kStepBox} from './lib/Program.mjs';
 
@@ -34,7 +35,8 @@ async function formBox(page) {
 }
 
 await run(async ({server, browser}) => {
-  const context = await browser.newContext({viewport: {width: 792, height: 550}});
+  // The form's size, and room below for the way to the licence (44 px high).
+  const context = await browser.newContext({viewport: {width: 792, height: 594}});
   const page = await openProgram(context, server.url);
 
   equal(await page.title(), 'Dorimbo', "the form's caption is the document's title");
@@ -77,20 +79,35 @@ await run(async ({server, browser}) => {
   check(await page.evaluate(() => document.activeElement.tagName !== 'INPUT'),
     'Tab passes the boxes by, as their TabStop says');
 
-  // Scaled as a whole to any window, aspect kept, centred, no scroll bars.
-  for (const [width, height] of [[1584, 1100], [1000, 1000], [390, 844], [1920, 600], [320, 240]]) {
+  // Scaled as a whole to any window, aspect kept, no scroll bars: as large as it fits with the
+  // way to the licence (in the bottom right corner) beside or below it, centred where that
+  // leaves room, else moved from the corner just far enough.
+  const link = await page.locator('a.lintuvo-about').boundingBox();
+  for (const [width, height] of [[1584, 1100], [1584, 1144], [1000, 1000], [390, 844], [1920, 600],
+    [320, 240], [1080, 810], [667, 375]]) {
+    const full = Math.min(width / 792, height / 550);
+    const roomy = width - 792 * full >= link.width || height - 550 * full >= link.height;
+    const scale = roomy ? full : Math.max(Math.min((width - link.width) / 792, height / 550),
+      Math.min(width / 792, (height - link.height) / 550));
     await page.setViewportSize({width, height});
-    await page.waitForFunction(([w, h]) => {
+    await page.waitForFunction((s) => {
       const r = document.querySelector('.lintuvo-form').getBoundingClientRect();
-      return Math.abs(Math.min(w / 792, h / 550) * 792 - r.width) < 0.5;
-    }, [width, height]);
+      return Math.abs(s * 792 - r.width) < 0.5;
+    }, scale);
     const f = await formBox(page);
-    const scale = Math.min(width / 792, height / 550);
     const near = (a, b) => Math.abs(a - b) < 0.5;
     check(near(f.width, 792 * scale) && near(f.height, 550 * scale),
       `${width}x${height}: scaled by ${scale.toFixed(3)}, aspect kept`);
-    check(near(f.left, (width - f.width) / 2) && near(f.top, (height - f.height) / 2),
-      `${width}x${height}: centred`);
+    const a = await page.locator('a.lintuvo-about').boundingBox();
+    const clear = f.left + f.width <= a.x + 0.5 || f.top + f.height <= a.y + 0.5;
+    check(clear && near(a.x + a.width, width) && near(a.y + a.height, height),
+      `${width}x${height}: the link in the corner, clear of the window`);
+    const centredX = near(f.left, (width - f.width) / 2);
+    const centredY = near(f.top, (height - f.height) / 2);
+    const movedX = near(f.left + f.width, a.x) && f.left < (width - f.width) / 2;
+    const movedY = near(f.top + f.height, a.y) && f.top < (height - f.height) / 2;
+    check((centredX || movedX) && (centredY || movedY) && !(movedX && movedY) && f.left >= -0.5 &&
+      f.top >= -0.5, `${width}x${height}: centred, or moved from the corner just enough: ${JSON.stringify(f)}`);
     check(!f.scrolls, `${width}x${height}: no scroll bars`);
   }
   // The scaled box still takes presses where its panels are drawn.

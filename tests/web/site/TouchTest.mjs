@@ -2,7 +2,8 @@
 // is at least 44 x 44 CSS pixels, a box's touch area (never over a panel) focuses it from a
 // tap beside or above it, each panel counts at a tap, the boxes' text is large enough that no
 // phone zooms in on it, and a box edited with an on-screen keyboard is applied when that
-// keyboard closes; with a mouse and a keyboard only Enter applies.
+// keyboard closes; with a mouse and a keyboard only Enter applies. The way to the licence is in
+// sight and reached by a tap on every screen, in a landmark, the window clear of it.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -15,8 +16,14 @@ import {copySite} from './Site.mjs';
 const kScreens = [
   {name: 'phone, portrait', width: 390, height: 844, isMobile: true},
   {name: 'phone, landscape', width: 844, height: 390, isMobile: true},
+  {name: 'small phone, portrait', width: 375, height: 667, isMobile: true},
+  {name: 'small phone, landscape', width: 667, height: 375, isMobile: true},
+  {name: 'narrow phone, portrait', width: 360, height: 640, isMobile: true},
   {name: 'tablet, portrait', width: 820, height: 1180, isMobile: true},
   {name: 'tablet, landscape', width: 1180, height: 820, isMobile: true},
+  {name: 'small tablet, landscape', width: 1080, height: 810, isMobile: true},
+  {name: 'touch screen window', width: 800, height: 600, isMobile: false},
+  {name: 'window of the form\'s shape', width: 792, height: 550, isMobile: false},
 ];
 const kBoxes = [kStartBox, kStepBox];
 const kPanels = [kCountUp, kPause, kCountDown];
@@ -45,6 +52,20 @@ const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
   a.y < b.y + b.height && b.y < a.y + a.height;
 const centre = (r) => ({x: r.x + r.width / 2, y: r.y + r.height / 2});
 
+// The page's content outside every landmark (what axe-core's `region` rule reports): the text
+// and links shown.
+function outsideLandmarks() {
+  const landmarks = 'main, nav, aside, header, footer, form[aria-label], section[aria-label], [role]';
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const outside = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const e = node.parentElement;
+    if (!node.textContent.trim() || e.closest('noscript, script') || !e.getClientRects().length) continue;
+    if (!e.closest(landmarks)) outside.push(node.textContent.trim());
+  }
+  return outside;
+}
+
 // What a tap at a point reaches first.
 const focusedName = (page) => page.evaluate(() => document.activeElement.getAttribute('aria-label'));
 
@@ -61,11 +82,18 @@ for (const screen of kScreens) {
       }
       for (const name of kBoxes) {
         const r = await box(page, name).boundingBox();
+        // The touch area as far as it shows: within the form, which cuts off what runs past
+        // its edges, and within the window.
         const area = await box(page, name).evaluate((e) => {
           const label = Array.from(document.querySelectorAll('label'))
             .find((l) => l.control === e);
           const a = label.getBoundingClientRect();
-          return {x: a.x, y: a.y, width: a.width, height: a.height};
+          const f = label.closest('.lintuvo-form').getBoundingClientRect();
+          const left = Math.max(a.left, f.left, 0);
+          const top = Math.max(a.top, f.top, 0);
+          const right = Math.min(a.right, f.right, innerWidth);
+          const bottom = Math.min(a.bottom, f.bottom, innerHeight);
+          return {x: left, y: top, width: Math.max(0, right - left), height: Math.max(0, bottom - top)};
         });
         assert.ok(area.width >= 44 && area.height >= 44, `${name}'s touch area: ${JSON.stringify(area)}`);
         assert.ok(area.x <= r.x + 0.5 && area.y <= r.y + 0.5 && area.x + area.width >= r.x + r.width - 0.5 &&
@@ -99,15 +127,18 @@ for (const screen of kScreens) {
       await panel(page, kCountDown).tap();
       const down = await tick();
       assert.equal(await tick(), down - 1, '倒數 counts down');
-      // The way to the licence, where it shows, is as large a target.
+      // The way to the licence: in sight, as large a target, beside the window, not on it, in
+      // a landmark, and a tap at its centre reaches it.
+      assert.deepEqual(await page.evaluate(outsideLandmarks), [], 'all the page shows is in a landmark');
       const about = page.locator('a.lintuvo-about');
-      if (await about.evaluate((a) => a.classList.contains('lintuvo-about-room'))) {
-        const a = await about.boundingBox();
-        assert.ok(a.width >= 44 && a.height >= 44 && a.y + a.height <= screen.height + 0.5,
-          `the licence's link: ${JSON.stringify(a)}`);
-        const form = await page.locator('.lintuvo-form').boundingBox();
-        assert.ok(!overlaps(a, form), 'the licence\'s link is beside the window, not on it');
-      }
+      const a = await about.boundingBox();
+      assert.ok(a.width >= 44 && a.height >= 44 && a.x >= -0.5 && a.y >= -0.5 &&
+        a.x + a.width <= screen.width + 0.5 && a.y + a.height <= screen.height + 0.5,
+        `the licence's link in sight: ${JSON.stringify(a)}`);
+      const form = await page.locator('.lintuvo-form').boundingBox();
+      assert.ok(!overlaps(a, form), `the licence's link ${JSON.stringify(a)} is beside the window ${JSON.stringify(form)}`);
+      await page.touchscreen.tap(a.x + a.width / 2, a.y + a.height / 2);
+      await page.waitForURL(/about\.html$/, {timeout: 30000});
     } finally {
       await context.close();
     }
