@@ -9,7 +9,6 @@ licence and where its source is (Debian's source package, with its version).
 """
 import html
 import os
-import shutil
 import sys
 import urllib.parse
 

@@ -22,7 +22,8 @@ const kSubsets = [
 const kLicences = [
   {phrase: /ARPHIC PUBLIC LICENSE/, name: 'Arphic Public License'},
   {phrase: /SIL OPEN FONT LICENSE/i, name: 'SIL Open Font License'},
-  {phrase: /GNU General Public License v\.2 with the\s+exceptions/, name: 'GNU General Public License, version 2'},
+  {phrase: /GNU General Public License v\.2 with the\s+exceptions/,
+    name: 'GNU General Public License, version 2'},
 ];
 
 const dpkg = (...args) => execFileSync('dpkg-query', args).toString();
@@ -57,9 +58,10 @@ test('the about page lists every font subset the site has, and only those', () =
 });
 
 for (const {subset, file, face} of kSubsets) {
-  test(`${subset}: its face, licence and source named, the licence's text beside it, the change noted in it`, () => {
+  test(`${subset}: its face, licence and source named, its licence beside it, its change noted`, () => {
     const pkg = dpkg('-S', file).split(':')[0];
-    const [sourcePackage, version] = dpkg('-W', '-f', '${source:Package}\t${source:Version}', pkg).split('\t');
+    const [sourcePackage, version] = dpkg('-W', '-f', '${source:Package}\t${source:Version}', pkg)
+      .split('\t');
     const copyright = fs.readFileSync(`/usr/share/doc/${pkg}/copyright`);
     const stem = subset.replace(/\.woff2$/, '');
     const item = about.match(new RegExp(`<li>(?:(?!</li>).)*<code>fonts/${subset}</code>.*?</li>`, 's'))[0];
@@ -68,13 +70,15 @@ for (const {subset, file, face} of kSubsets) {
     const licence = kLicences.find((l) => l.phrase.test(copyright.toString()));
     assert.ok(licence, `a licence known to this test in /usr/share/doc/${pkg}/copyright`);
     assert.ok(text(item).includes(licence.name), `the licence is named: ${licence.name}`);
-    assert.ok(text(item).includes(`${sourcePackage} ${version}`), `the source package and version: ${sourcePackage} ${version}`);
+    assert.ok(text(item).includes(`${sourcePackage} ${version}`),
+      `the source package and version: ${sourcePackage} ${version}`);
     assert.ok(link(`https://snapshot.debian.org/package/${sourcePackage}/${encodeURIComponent(version)}/`),
       'a link to the source package');
     assert.ok(link(`fonts/${stem}-copyright.txt`), 'a link to the licence');
     assert.ok(fs.readFileSync(path.join(kSiteFolder, 'fonts', `${stem}-copyright.txt`)).equals(copyright),
       'the Debian package\'s copyright file, as it is');
-    for (const [, common] of copyright.toString().matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]+)/g)) {
+    const commons = copyright.toString().matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]+)/g);
+    for (const [, common] of commons) {
       assert.ok(link(`fonts/${common}.txt`), `a link to ${common}`);
       assert.ok(fs.readFileSync(path.join(kSiteFolder, 'fonts', `${common}.txt`))
         .equals(fs.readFileSync(`/usr/share/common-licenses/${common}`)), `${common} as Debian has it`);
@@ -84,7 +88,8 @@ for (const {subset, file, face} of kSubsets) {
       assert.ok(!name.includes(face) && !/Liberation|AR PL|文鼎/.test(name), `a name of its own: ${name}`);
     }
     const {version: lintuvo, date} = release();
-    assert.ok(own['10'].some((d) => d.includes(`Changed on ${date} by make_fonts.py of Lintuvo ${lintuvo}`) &&
-      d.includes(`${sourcePackage} ${version}`)), `how and when it was changed: ${own['10']}`);
+    const notice = `Changed on ${date} by make_fonts.py of Lintuvo ${lintuvo}`;
+    assert.ok(own['10'].some((d) => d.includes(notice) && d.includes(`${sourcePackage} ${version}`)),
+      `how and when it was changed: ${own['10']}`);
   });
 }
