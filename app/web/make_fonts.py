@@ -9,10 +9,10 @@ and the digits (the number and the boxes show any number 0 to 100). Each subset 
 the family lintuvo.css declares it under (no face's own name, which some licences reserve, on a
 changed face) and says in its description how and when it was changed (as the faces' licences
 ask): by this script of the release that debian/changelog's newest entry names, on that entry's
-date (SOURCE_DATE_EPOCH when set), so that the same source gives the same bytes. With --metrics, it also
-writes the program's pre-js that gives the web backend each face's ascent and descent per em,
-keyed by the family the page's styles declare it under, so that the controls' lines are fitted
-without measuring text in the page.
+date (SOURCE_DATE_EPOCH when set), so that the same source gives the same bytes. With
+--metrics, it also writes the program's pre-js that gives the web backend each face's ascent and
+descent per em, keyed by the family the page's styles declare it under, so that the controls'
+lines are fitted without measuring text in the page.
 """
 import argparse
 import datetime
@@ -86,7 +86,7 @@ def rename(font, family, notice):
     for record in name.names:
         if record.nameID in (1, 16):
             record.string = family
-        elif record.nameID in (17,):
+        elif record.nameID == 17:
             record.string = style
         elif record.nameID == 4:
             record.string = full
