@@ -117,7 +117,7 @@ def main():
     print(f"{'plain page':18} {'':36} {kib(plain[0])} {kib(plain[1])} {kib(plain[2])}")
     print(f"{'site / plain':18} {'':36} " + " ".join(f"{t / p:9.2f}" for t, p in zip(totals, plain)))
 
-    on_demand = [f for f in os.listdir(site) if f == "COPYING.txt" or f.endswith("-source.tar.xz")]
+    on_demand = [f for f in os.listdir(site) if f.endswith("-source.tar.xz")]
     if on_demand:
         print()
         table("Fetched only on demand (not in the whole site)",
