@@ -82,6 +82,10 @@ test('Chromium finds the site installable, with the program\'s names, colour and
     assert.equal(manifest.background_color, formColour());
     assert.equal(manifest.theme_color, formColour());
     assert.equal(await page.locator('meta[name="theme-color"]').getAttribute('content'), formColour());
+    // What a search engine shows of the page: the program's own description, as the app's.
+    assert.equal(manifest.description, desktopEntry('Comment[zh_TW]'));
+    assert.equal(await page.locator('meta[name="description"]').getAttribute('content'),
+      manifest.description);
     for (const icon of manifest.icons.filter((i) => i.type === 'image/png')) {
       const response = await fetch(new URL(icon.src, url));
       const png = Buffer.from(await response.arrayBuffer());
