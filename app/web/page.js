@@ -178,6 +178,8 @@ var Module = {
   if (typeof ResizeObserver === 'function') {
     var sizes = new ResizeObserver(fit);
     sizes.observe(holder);
+    // The link's size too: its text takes another face once the device's fonts are read.
+    if (about) sizes.observe(about);
     observe = function(form) { sizes.observe(form); };
   } else {
     var pending = false;
