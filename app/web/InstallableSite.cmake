@@ -62,7 +62,18 @@ string(REGEX REPLACE "^Copyright: " "" LINTUVO_WEB_COPYRIGHT "${copyright_lines}
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/copyright)
 set(source_top lintuvo-${PROJECT_VERSION})
 set(LINTUVO_SOURCE_ARCHIVE ${source_top}-source.tar.xz)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/about.html.in ${LINTUVO_SITE_DIR}/about.html @ONLY)
+# The about page's font list, and the licence texts beside the fonts, are Debian's: written at
+# build time from the installed packages.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/about.html.in ${CMAKE_CURRENT_BINARY_DIR}/about.html.in @ONLY)
+set(about_page ${LINTUVO_SITE_DIR}/about.html)
+add_custom_command(OUTPUT ${about_page}
+    COMMAND ${LINTUVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/make_font_notices.py
+            ${CMAKE_CURRENT_BINARY_DIR}/about.html.in ${about_page} ${LINTUVO_SITE_DIR}/fonts
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/about.html.in ${CMAKE_CURRENT_LIST_DIR}/make_font_notices.py
+            ${CMAKE_CURRENT_LIST_DIR}/font_faces.py
+    COMMENT "Site: the about page and the fonts' licences" VERBATIM)
+add_custom_target(lintuvo_site_about DEPENDS ${about_page})
+add_dependencies(lintuvo_site lintuvo_site_about)
 add_custom_command(OUTPUT ${LINTUVO_SITE_DIR}/COPYING.txt
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/LICENSE
             ${LINTUVO_SITE_DIR}/COPYING.txt

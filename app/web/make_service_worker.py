@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the site's service worker from its template: every file the site needs to run (the
-worker itself, the host's settings, the precompressed copies and what is fetched only on demand
-left out), each with the SHA-256 of its content, and a version made from them all. The worker
+"""Writes the site's service worker from its template: every file of the site, the about page
+and the licences' texts too, so that all of it but the source archive works offline (the
+worker itself, the host's settings, the precompressed copies and the source archive, fetched
+only on demand and only online, left out), each with the SHA-256 of its content, and a
+version made from them all. The worker
 installs a build only when every file it fetches has its hash. The file is written only when it
 changes, so that an unchanged site keeps its worker.
 
@@ -14,8 +16,8 @@ import sys
 
 # Read by the host, never by the page.
 HOST_FILES = {"_headers", ".htaccess"}
-# Fetched when asked for: the licence's text and the source (the about page names them).
-ON_DEMAND = {"COPYING.txt"}
+# The copies a host sends in their files' place, and the source archive: large, fetched when
+# asked for, and only online (the about page says so).
 LEFT_OUT_ENDINGS = (".br", ".gz", "-source.tar.xz")
 
 
@@ -26,7 +28,7 @@ def site_files(site, worker):
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, site).replace(os.sep, "/")
             if (os.path.abspath(path) == os.path.abspath(worker) or rel in HOST_FILES
-                    or rel in ON_DEMAND or rel.endswith(LEFT_OUT_ENDINGS)):
+                    or rel.endswith(LEFT_OUT_ENDINGS)):
                 continue
             files.append(rel)
     return sorted(files)

@@ -369,19 +369,22 @@ function lintuvoSha256(bytes) {
     var scale = Math.min(width / formWidth, height / formHeight);
     if (linkWidth && width - formWidth * scale < linkWidth &&
         height - formHeight * scale < linkHeight) {
-      scale = Math.max(Math.min((width - linkWidth) / formWidth, height / formHeight),
+      var clear = Math.max(Math.min((width - linkWidth) / formWidth, height / formHeight),
         Math.min(width / formWidth, (height - linkHeight) / formHeight));
+      // A room smaller than the link itself: the window is not given up for it.
+      if (clear > 0) scale = clear;
     }
     var freeX = width - formWidth * scale;
     var freeY = height - formHeight * scale;
     var left = freeX / 2;
     var top = freeY / 2;
     if (linkWidth && left < linkWidth && top < linkHeight) {
-      // The smaller move of the two that clear the corner.
-      var besideMove = freeX >= linkWidth ? linkWidth - left : Infinity;
-      var belowMove = freeY >= linkHeight ? linkHeight - top : Infinity;
-      if (besideMove <= belowMove) left = freeX - linkWidth;
-      else top = freeY - linkHeight;
+      // The smaller move of the two that clear the corner (a room made to fit the link may
+      // come out a rounding error short of it).
+      var besideMove = freeX >= linkWidth - 0.01 ? linkWidth - left : Infinity;
+      var belowMove = freeY >= linkHeight - 0.01 ? linkHeight - top : Infinity;
+      if (besideMove < Infinity && besideMove <= belowMove) left = freeX - linkWidth;
+      else if (belowMove < Infinity) top = freeY - linkHeight;
     }
     return {scale: scale, left: left, top: top};
   }
@@ -413,6 +416,8 @@ function lintuvoSha256(bytes) {
   if (typeof ResizeObserver === 'function') {
     var sizes = new ResizeObserver(fit);
     sizes.observe(holder);
+    // The link's size too: its text takes another face once the device's fonts are read.
+    if (about) sizes.observe(about);
     observe = function(form) { sizes.observe(form); };
   } else {
     var pending = false;

@@ -7,7 +7,7 @@ A first visit transfers every file the service worker caches for offline use (it
 little the page itself asks for. A file is counted as a host sends it: its precompressed copy
 (name.gz, name.br) where the site has one, else, for text and WebAssembly, compressed by Debian's
 gzip -9 or brotli -q 11, else as it is (fonts and pictures are compressed already). What is
-fetched only on demand (the licence's text, the source archive) is shown apart.
+fetched only on demand (the source archive) is shown apart.
 
     python3 bench/web/transfer_size.py [build/web/site]
 """
@@ -117,7 +117,7 @@ def main():
     print(f"{'plain page':18} {'':36} {kib(plain[0])} {kib(plain[1])} {kib(plain[2])}")
     print(f"{'site / plain':18} {'':36} " + " ".join(f"{t / p:9.2f}" for t, p in zip(totals, plain)))
 
-    on_demand = [f for f in os.listdir(site) if f == "COPYING.txt" or f.endswith("-source.tar.xz")]
+    on_demand = [f for f in os.listdir(site) if f.endswith("-source.tar.xz")]
     if on_demand:
         print()
         table("Fetched only on demand (not in the whole site)",

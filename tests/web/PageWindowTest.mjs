@@ -84,11 +84,14 @@ await run(async ({server, browser}) => {
   // leaves room, else moved from the corner just far enough.
   const link = await page.locator('a.lintuvo-about').boundingBox();
   for (const [width, height] of [[1584, 1100], [1584, 1144], [1000, 1000], [390, 844], [1920, 600],
-    [320, 240], [1080, 810], [667, 375]]) {
+    [320, 240], [1080, 810], [667, 375], [100, 40]]) {
     const full = Math.min(width / 792, height / 550);
     const roomy = width - 792 * full >= link.width || height - 550 * full >= link.height;
-    const scale = roomy ? full : Math.max(Math.min((width - link.width) / 792, height / 550),
+    const clear = Math.max(Math.min((width - link.width) / 792, height / 550),
       Math.min(width / 792, (height - link.height) / 550));
+    // A window smaller than the link: the box as large as it fits, under the link.
+    const tiny = clear <= 0;
+    const scale = roomy || tiny ? full : clear;
     await page.setViewportSize({width, height});
     await page.waitForFunction((s) => {
       const r = document.querySelector('.lintuvo-form').getBoundingClientRect();
@@ -99,15 +102,19 @@ await run(async ({server, browser}) => {
     check(near(f.width, 792 * scale) && near(f.height, 550 * scale),
       `${width}x${height}: scaled by ${scale.toFixed(3)}, aspect kept`);
     const a = await page.locator('a.lintuvo-about').boundingBox();
-    const clear = f.left + f.width <= a.x + 0.5 || f.top + f.height <= a.y + 0.5;
-    check(clear && near(a.x + a.width, width) && near(a.y + a.height, height),
-      `${width}x${height}: the link in the corner, clear of the window`);
     const centredX = near(f.left, (width - f.width) / 2);
     const centredY = near(f.top, (height - f.height) / 2);
-    const movedX = near(f.left + f.width, a.x) && f.left < (width - f.width) / 2;
-    const movedY = near(f.top + f.height, a.y) && f.top < (height - f.height) / 2;
-    check((centredX || movedX) && (centredY || movedY) && !(movedX && movedY) && f.left >= -0.5 &&
-      f.top >= -0.5, `${width}x${height}: centred, or moved from the corner just enough: ${JSON.stringify(f)}`);
+    if (tiny) {
+      check(centredX && centredY, `${width}x${height}: centred under the link`);
+    } else {
+      const apart = f.left + f.width <= a.x + 0.5 || f.top + f.height <= a.y + 0.5;
+      check(apart && near(a.x + a.width, width) && near(a.y + a.height, height),
+        `${width}x${height}: the link in the corner, clear of the window`);
+      const movedX = near(f.left + f.width, a.x) && f.left < (width - f.width) / 2;
+      const movedY = near(f.top + f.height, a.y) && f.top < (height - f.height) / 2;
+      check((centredX || movedX) && (centredY || movedY) && !(movedX && movedY) && f.left >= -0.5 &&
+        f.top >= -0.5, `${width}x${height}: centred, or moved from the corner just enough: ${JSON.stringify(f)}`);
+    }
     check(!f.scrolls, `${width}x${height}: no scroll bars`);
   }
   // The scaled box still takes presses where its panels are drawn.

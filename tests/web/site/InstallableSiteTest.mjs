@@ -1,6 +1,7 @@
 // The site as an installed web app in headless Chromium: its manifest as Chromium judges it, its
-// icons and colours, offline after one visit, nothing fetched from anywhere else, and speech
-// cancelled for good when the page is reloaded while it speaks.
+// icons and colours, offline after one visit (the about page and the licences' texts it links to
+// too), nothing fetched from anywhere else, and speech cancelled for good when the page is
+// reloaded while it speaks.
 //
 // Run by CTest with LINTUVO_SITE, the site folder.
 import {test, before, after} from 'node:test';
@@ -12,7 +13,7 @@ import zlib from 'node:zlib';
 import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 import {serve, launch, launchProfile} from '../voice/Browser.mjs';
-import {copySite, rebuild, until} from './Site.mjs';
+import {copySite, rebuild, serveSite, until} from './Site.mjs';
 
 const siteFolder = process.env.LINTUVO_SITE;
 const source = (file) => fileURLToPath(new URL(`../../../${file}`, import.meta.url));
@@ -81,6 +82,10 @@ test('Chromium finds the site installable, with the program\'s names, colour and
     assert.equal(manifest.background_color, formColour());
     assert.equal(manifest.theme_color, formColour());
     assert.equal(await page.locator('meta[name="theme-color"]').getAttribute('content'), formColour());
+    // What a search engine shows of the page: the program's own description, as the app's.
+    assert.equal(manifest.description, desktopEntry('Comment[zh_TW]'));
+    assert.equal(await page.locator('meta[name="description"]').getAttribute('content'),
+      manifest.description);
     for (const icon of manifest.icons.filter((i) => i.type === 'image/png')) {
       const response = await fetch(new URL(icon.src, url));
       const png = Buffer.from(await response.arrayBuffer());
@@ -120,6 +125,40 @@ test('after one visit the site starts and counts with its server gone', async ()
       return text !== start && text !== String((Number(start) + 1) % 101);
     }, before, {timeout: 30000});
     assert.deepEqual(foreign, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('offline after one visit, the about page opens and so does each licence it links to', async () => {
+  // As a host serves it, the texts as text/plain.
+  const server = await serveSite(siteFolder);
+  const context = await browser.newContext();
+  try {
+    const page = await openSite(server.url, context);
+    await server.close();
+    await assert.rejects(fetch(server.url), 'the server is gone');
+    const about = await page.goto(server.url + 'about.html');
+    assert.equal(about.status(), 200);
+    const links = await page.locator('a[href]').evaluateAll((as) => as.map((a) =>
+      ({href: a.href, download: a.hasAttribute('download'), text: a.closest('li')?.textContent})));
+    const own = links.filter((l) => l.href.startsWith(server.url) && l.href !== server.url);
+    const texts = own.filter((l) => l.href.endsWith('.txt')).map((l) => l.href.slice(server.url.length));
+    for (const file of ['COPYING.txt', 'fonts/kai-copyright.txt', 'fonts/ming-copyright.txt',
+      'fonts/sans-copyright.txt']) assert.ok(texts.includes(file), `the about page links to ${file}`);
+    for (const link of own.filter((l) => !l.download)) {
+      const file = link.href.slice(server.url.length);
+      const response = await page.goto(link.href);
+      assert.equal(response.status(), 200, file);
+      assert.ok((await response.body()).equals(fs.readFileSync(path.join(siteFolder, file))), file);
+      await page.goBack();
+    }
+    // The source archive alone needs the network, and the page says so beside it.
+    const [archive] = own.filter((l) => l.download);
+    assert.match(archive.href, /-source\.tar\.xz$/);
+    assert.match(archive.text, /要連上網路才能下載/);
+    assert.equal(await page.evaluate((url) => fetch(url).then(() => 'fetched', () => 'failed'),
+      archive.href), 'failed');
   } finally {
     await context.close();
   }

@@ -39,7 +39,7 @@ test('the built site\'s worker lists every file it needs with the hash of the fi
   const listed = workerList();
   assert.equal(listed['./'], listed['index.html']);
   const apart = (f) => f === 'service-worker.js' || f === '_headers' || f === '.htaccess' ||
-    f === 'COPYING.txt' || /-source\.tar\.xz$/.test(f) || /\.(br|gz)$/.test(f);
+    /-source\.tar\.xz$/.test(f) || /\.(br|gz)$/.test(f);
   for (const file of siteFiles(kSiteFolder)) {
     if (apart(file)) {
       assert.equal(listed[file], undefined, `${file} is not cached`);

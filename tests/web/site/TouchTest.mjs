@@ -55,12 +55,14 @@ const centre = (r) => ({x: r.x + r.width / 2, y: r.y + r.height / 2});
 // The page's content outside every landmark (what axe-core's `region` rule reports): the text
 // and links shown.
 function outsideLandmarks() {
-  const landmarks = 'main, nav, aside, header, footer, form[aria-label], section[aria-label], [role]';
+  const landmarks = ['main', 'nav', 'aside', 'header', 'footer', 'form[aria-label]',
+    'section[aria-label]', ...['main', 'navigation', 'complementary', 'banner', 'contentinfo',
+      'search', 'region', 'form'].map((role) => `[role=${role}]`)].join(', ');
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   const outside = [];
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const e = node.parentElement;
-    if (!node.textContent.trim() || e.closest('noscript, script') || !e.getClientRects().length) continue;
+    if (!node.textContent.trim() || !e.getClientRects().length) continue;
     if (!e.closest(landmarks)) outside.push(node.textContent.trim());
   }
   return outside;

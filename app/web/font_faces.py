@@ -1,0 +1,57 @@
+"""The faces the site's font subsets are made from, and what Debian says of each: the package that
+installed its file, the source package and version it was built from, and the package's
+copyright file with the licence it names. make_fonts.py makes the subsets; make_font_notices.py
+writes what their licences ask the site to carry.
+"""
+import re
+import subprocess
+
+# The classic face, the Debian font that stands in for it (file, family inside it), the subset,
+# and the family lintuvo.css declares the subset under (also the subset's own name).
+FACES = [
+    ("標楷體", "/usr/share/fonts/truetype/arphic/ukai.ttc", "AR PL UKai TW", "kai.woff2",
+     "Lintuvo Kai"),
+    ("新細明體", "/usr/share/fonts/truetype/arphic/uming.ttc", "AR PL UMing TW", "ming.woff2",
+     "Lintuvo Ming"),
+    ("Arial", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", None, "sans.woff2",
+     "Lintuvo Sans"),
+]
+
+# The licences a face's copyright file may name, known by a phrase of their text: the name in
+# English and in Chinese. A licence not known here stops the build, so that no face is shipped
+# under terms nobody read.
+LICENCES = [
+    (re.compile(r"ARPHIC PUBLIC LICENSE"), "Arphic Public License", "文鼎公眾授權書"),
+    (re.compile(r"SIL OPEN FONT LICENSE", re.I), "SIL Open Font License", "SIL 開放字型授權"),
+    (re.compile(r"GNU General Public License v\.2 with the\s+exceptions"),
+     "GNU General Public License, version 2, with the font exceptions of its copyright file",
+     "GNU 通用公共授權條款第 2 版，附版權說明中的字型例外條款"),
+]
+# Another licence's text a copyright file points to rather than holds.
+COMMON_LICENCE = re.compile(r"/usr/share/common-licenses/([A-Za-z0-9.+-]+)")
+
+
+def query(*arguments):
+    return subprocess.run(["dpkg-query", *arguments], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def debian_source(path):
+    """What Debian says of a font file: a dict of package, source, version (the source's),
+    copyright (its file's path), licence and licence_zh (the names), common_licences (paths of
+    the texts it points to)."""
+    owner = query("-S", path).split(":", 1)[0]
+    source, version = query("-W", "-f", "${source:Package}\t${source:Version}", owner).split("\t")
+    copyright_path = f"/usr/share/doc/{owner}/copyright"
+    with open(copyright_path, encoding="utf-8") as f:
+        text = f.read()
+    for phrase, english, chinese in LICENCES:
+        if phrase.search(text):
+            break
+    else:
+        raise SystemExit(f"{copyright_path}: a licence make_fonts.py does not know; "
+                         "read it and name it in font_faces.py")
+    common = sorted(set("/usr/share/common-licenses/" + m for m in COMMON_LICENCE.findall(text)))
+    return {"package": owner, "source": source, "version": version,
+            "copyright": copyright_path, "licence": english, "licence_zh": chinese,
+            "common_licences": common}

@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Writes what the licences of the site's font subsets ask it to carry: beside each subset in the
+fonts folder, the copyright file of the Debian package its face came from (name-copyright.txt,
+which holds or names the licence), and the texts of the common licences such a file points to
+(NAME.txt); and the about page, its font list filled in at the line %FONTS%: each face, its
+licence and where its source is (Debian's source package, with its version).
+
+    make_font_notices.py <about page template> <about page> <fonts folder>
+"""
+import html
+import os
+import sys
+import urllib.parse
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from font_faces import FACES, debian_source  # noqa: E402
+from make_fonts import font_number  # noqa: E402
+from fontTools.ttLib import TTFont  # noqa: E402
+
+MARKER = "%FONTS%"
+
+
+def copy_if_different(source, target):
+    with open(source, "rb") as f:
+        content = f.read()
+    if os.path.exists(target):
+        with open(target, "rb") as f:
+            if f.read() == content:
+                return
+    with open(target + ".part", "wb") as f:
+        f.write(content)
+    os.replace(target + ".part", target)
+
+
+def spaced(text):
+    """Latin text set off from the Chinese before it by a space, as the page writes it."""
+    return " " + text if text[:1].isascii() else text
+
+
+def face_item(face, family, subset, source, texts):
+    """The about page's line for one face, in Chinese and in English."""
+    e = html.escape
+    stem = subset.rsplit(".", 1)[0]
+    copyright_link = f"fonts/{stem}-copyright.txt"
+    archive = ("https://snapshot.debian.org/package/"
+               f"{urllib.parse.quote(source['source'])}/{urllib.parse.quote(source['version'])}/")
+    package = f"{source['source']} {source['version']}"
+    common = "".join(f"，<a href=\"fonts/{e(name)}.txt\">版權說明提到的 {e(name)} 全文</a>"
+                     for name in texts)
+    common_en = "".join(f", <a href=\"fonts/{e(name)}.txt\">the {e(name)} it names</a>"
+                        for name in texts)
+    return (f"<li><b>{e(family)}</b>（代替{spaced(e(face))}，<code>fonts/{e(subset)}</code>）："
+            f"依{spaced(e(source['licence_zh']))}授權（<a href=\"{copyright_link}\">授權與版權說明</a>"
+            f"{common}）。原始碼：Debian 原始碼套件 <a href=\"{e(archive)}\">{e(package)}</a>。"
+            f"<span lang=\"en\">({e(family)}, under the {e(source['licence'])}: "
+            f"<a href=\"{copyright_link}\">the licence and copyright of Debian's package "
+            f"{e(source['package'])}</a>{common_en}. Its source: Debian's source package "
+            f"<a href=\"{e(archive)}\">{e(package)}</a>.)</span></li>")
+
+
+def main():
+    template, about, fonts = sys.argv[1:4]
+    os.makedirs(fonts, exist_ok=True)
+    items = []
+    for face, path, family, subset, _ in FACES:
+        source = debian_source(path)
+        stem = subset.rsplit(".", 1)[0]
+        copy_if_different(source["copyright"], os.path.join(fonts, f"{stem}-copyright.txt"))
+        texts = []
+        for text in source["common_licences"]:
+            name = os.path.basename(text)
+            copy_if_different(text, os.path.join(fonts, f"{name}.txt"))
+            texts.append(name)
+        name = TTFont(path, fontNumber=font_number(path, family), lazy=True)["name"].getDebugName(4)
+        items.append(face_item(face, name, subset, source, texts))
+    with open(template, encoding="utf-8") as f:
+        page = f.read()
+    if page.count(MARKER) != 1:
+        raise SystemExit(f"{template}: no line {MARKER}, or more than one")
+    page = page.replace(MARKER, "\n".join(items))
+    old = None
+    if os.path.exists(about):
+        with open(about, encoding="utf-8") as f:
+            old = f.read()
+    if old != page:
+        with open(about + ".part", "w", encoding="utf-8") as f:
+            f.write(page)
+        os.replace(about + ".part", about)
+
+
+if __name__ == "__main__":
+    main()
