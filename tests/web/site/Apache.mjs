@@ -118,7 +118,8 @@ export async function startApache(folder) {
       let stderr = '';
       child.stderr.on('data', (chunk) => { stderr += chunk; });
       const ended = new Promise((done) => child.once('exit', done));
-      process.on('exit', () => child.kill('SIGKILL'));
+      // Apache ends its children itself on SIGTERM, however the test ends.
+      process.on('exit', () => child.kill('SIGTERM'));
       let ready = false;
       for (let i = 0; i < 600 && child.exitCode === null && !ready; ++i) {
         ready = (await answers(httpPort)) && (await answers(httpsPort));
