@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import {spawn, execFileSync} from 'node:child_process';
+import {endLeftovers} from '../engines/Engines.mjs';
 
 const kApache = '/usr/sbin/apache2';
 const kModules = '/etc/apache2/mods-available';
@@ -118,7 +119,13 @@ export async function startApache(folder) {
       let stderr = '';
       child.stderr.on('data', (chunk) => { stderr += chunk; });
       const ended = new Promise((done) => child.once('exit', done));
-      process.on('exit', () => child.kill('SIGKILL'));
+      // On SIGTERM Apache ends its children, then itself; however the test ends.
+      process.on('exit', () => child.kill('SIGTERM'));
+      const stop = async () => {
+        child.kill('SIGTERM');
+        await ended;
+        endLeftovers(scratch);
+      };
       let ready = false;
       for (let i = 0; i < 600 && child.exitCode === null && !ready; ++i) {
         ready = (await answers(httpPort)) && (await answers(httpsPort));
@@ -126,8 +133,7 @@ export async function startApache(folder) {
       }
       const errors = () => stderr + fs.readFileSync(path.join(scratch, 'error.log'), 'utf8');
       if (!ready) {
-        child.kill('SIGKILL');
-        await ended;
+        await stop();
         if (attempt < 3 && /could not bind|Address already in use/.test(errors())) continue;
         throw new Error(`FAILED: apache2 did not start:\n${errors()}`);
       }
@@ -149,10 +155,11 @@ export async function startApache(folder) {
         async close() {
           if (closed) return;
           closed = true;
-          // SIGTERM: Apache ends its children and itself.
-          child.kill('SIGTERM');
-          await ended;
-          remove();
+          try {
+            await stop();
+          } finally {
+            remove();
+          }
         },
       };
     }

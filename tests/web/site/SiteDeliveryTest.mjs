@@ -1,7 +1,8 @@
 // The site as the build leaves it and a host delivers it: a worker that lists every file with
-// its current hash; the precompressed copies sent with Content-Encoding and cached decoded; two
-// copies in two folders of one host, both working offline; the licence, its notice and the
-// source of exactly this tree, reached from the page.
+// its current hash; the types _headers gives; the precompressed copies sent with
+// Content-Encoding and cached decoded; a first visit that gets each file once; two copies in two
+// folders of one host, both working offline; the licence, its notice and the source of exactly
+// this tree, reached from the page.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
