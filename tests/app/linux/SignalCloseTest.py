@@ -29,6 +29,12 @@ SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 CLOSE_CALLS = ["GOIME_stopSpeech", "GOIME_stopSpeech", "unload"]
 
 
+def process_state(pid):
+    """The state letter of a process (T: stopped), from /proc."""
+    with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 def calls_after_last_text(lines):
     last = max(i for i, line in enumerate(lines) if line.startswith("GOIME_speechText"))
     return lines[last + 1:]
@@ -78,7 +84,17 @@ class SignalCloseTest(unittest.TestCase):
 
     def test_signals_that_keep_coming_while_it_closes_close_it_once(self):
         program, _ = self.start_counting()
-        sent = 0
+        # Every signal at once first: held stopped, the program cannot close between them, however
+        # slowly this test is scheduled on a busy machine. Then more while it closes.
+        program.send_signal(signal.SIGSTOP)
+        deadline = time.monotonic() + 10
+        while process_state(program.pid) != "T":
+            self.assertLess(time.monotonic(), deadline, "the program did not stop")
+            time.sleep(0.01)
+        for number in SIGNALS:
+            program.send_signal(number)
+        program.send_signal(signal.SIGCONT)
+        sent = len(SIGNALS)
         deadline = time.monotonic() + 15
         while program.poll() is None and time.monotonic() < deadline:
             try:
@@ -87,7 +103,6 @@ class SignalCloseTest(unittest.TestCase):
                 break
             sent += 1
             time.sleep(0.002)
-        self.assertGreater(sent, 1)
         self.assert_closed_cleanly(program)
 
     def test_a_signal_while_it_starts_closes_it_once_it_is_up(self):
