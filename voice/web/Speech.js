@@ -2,12 +2,15 @@
 // file, which its imports name (platform/library/web/Library.js). Texts come as code page 950
 // bytes; a number's reading has its digits written as Chinese numerals, as the Windows module
 // does, and is said by a Chinese voice: Mandarin of Taiwan first, then any other Mandarin, then
-// Cantonese where the device has no Mandarin voice; never another language's voice.
+// Cantonese where the device has no Mandarin voice; never another language's voice. Among
+// equals, one that reads the numerals as Mandarin, not through English.
 //
 // Speaking cancels what is being said, then speaks; both return at once. A text that cannot be
 // said yet waits, the last one only: until the browser lists its voices (some list them late,
-// with "voiceschanged"), or until the page's first user gesture where the browser speaks only
-// after one. Stopping drops what waits. Whatever the browser's speech throws, the module stays
+// with "voiceschanged"). A browser that speaks only after the page's first user gesture refuses
+// what is said before it (Chromium with the error "not-allowed", others in silence): at that
+// gesture the last text said, if it never began and the browser holds nothing to say, is said
+// again. Stopping drops what waits. Whatever the browser's speech throws, the module stays
 // silent and says so on the console, once for each kind of failure; nothing leaves its entries.
 
 const kTen = '十';
@@ -70,10 +73,36 @@ export function voiceRank(lang) {
   return -1;
 }
 
-// How well a voice fits, best lowest: its rank, then the browser's default voice before the
-// others, then a voice of the device before one of a server.
+// What a voice calls itself: its name and its URI, which some browsers spell with escapes.
+function voiceNames(voice) {
+  const uri = String(voice.voiceURI || '');
+  try {
+    return `${voice.name || ''} ${decodeURIComponent(uri)}`;
+  } catch (e) {
+    return `${voice.name || ''} ${uri}`;
+  }
+}
+
+// Whether a voice says it reads Latin letters as English, as espeak-ng's "Chinese (Mandarin,
+// latin as English)" does: that one reads many numerals through their pinyin spelt out by
+// English rules, 一 as "yi one"; its "latin as Pinyin" twin reads them all as Mandarin.
+function readsLatinAsEnglish(voice) {
+  return /\blatin as english\b/i.test(voiceNames(voice));
+}
+
+// Whether a voice is one of speech-dispatcher's variants of an espeak-ng voice, named with the
+// variant after a plus ("Chinese (Mandarin, latin as Pinyin)+Andy"; Chromium adds " espeak-ng"):
+// whispering, croaking or robot voices among them, listed in no fixed order.
+function isVariant(voice) {
+  return /[^\s+]\+[^\s+]/.test(String(voice.name || ''));
+}
+
+// How well a voice fits, best lowest: its rank, then one that reads the numerals as Mandarin,
+// then the browser's default voice before the others, then a voice of the device before one of
+// a server, then a voice before its variants.
 function voiceOrder(voice) {
-  return [voiceRank(voice.lang), voice.default ? 0 : 1, voice.localService ? 0 : 1];
+  return [voiceRank(voice.lang), readsLatinAsEnglish(voice) ? 1 : 0, voice.default ? 0 : 1,
+    voice.localService ? 0 : 1, isVariant(voice) ? 1 : 0];
 }
 
 // Whether order a comes before order b: the first place where they differ decides.
@@ -113,8 +142,12 @@ export default function speech(host) {
 
   const synth = quietly('lookup', () => globalThis.speechSynthesis) || null;
   const decoder = quietly('decoder', () => new TextDecoder('big5', {fatal: true})) || null;
-  // The text waiting for the voices or for a gesture, or null.
+  // The text waiting for the voices or for the first gesture, or null.
   let waiting = null;
+  // Whether the page has had its first gesture; until then, the last utterance said, until it
+  // begins (or ends), or null.
+  let touched = false;
+  let unbegun = null;
 
   function readText(address) {
     const heap = host.heap();
@@ -127,14 +160,9 @@ export default function speech(host) {
     }
   }
 
-  function activated() {
-    const activation = globalThis.navigator && navigator.userActivation;
-    return !activation || activation.hasBeenActive;
-  }
-
   function say(text) {
     const voices = quietly('getVoices', () => Array.from(synth.getVoices())) || [];
-    if (voices.length === 0 || !activated()) {
+    if (voices.length === 0) {
       waiting = text;
       return;
     }
@@ -145,10 +173,14 @@ export default function speech(host) {
       const utterance = new SpeechSynthesisUtterance(text);
       utterance.voice = voice;
       utterance.lang = voice.lang;
-      utterance.addEventListener('error', (event) => {
-        // A browser that tells of no activation only when it refuses: the first gesture says it.
-        if (event.error === 'not-allowed' && waiting === null) waiting = text;
-      });
+      if (!touched) {
+        unbegun = utterance;
+        const begun = () => {
+          if (unbegun === utterance) unbegun = null;
+        };
+        utterance.addEventListener('start', begun);
+        utterance.addEventListener('end', begun);
+      }
       synth.speak(utterance);
     });
   }
@@ -157,14 +189,27 @@ export default function speech(host) {
     if (waiting !== null) quietly('voiceschanged', () => say(waiting));
   }
 
+  // Each gesture also says a text still waiting for voices: some browsers fill their list
+  // without telling.
+  function onGesture() {
+    if (!touched) {
+      touched = true;
+      // A browser slow to begin still has the utterance pending: it was not refused.
+      if (unbegun && !quietly('state', () => synth.speaking || synth.pending)) waiting = unbegun.text;
+      unbegun = null;
+    }
+    sayWaiting();
+  }
+
   const gestures = ['pointerdown', 'keydown'];
   if (synth) {
     quietly('addEventListener', () => synth.addEventListener('voiceschanged', sayWaiting));
-    for (const type of gestures) addEventListener(type, sayWaiting, true);
+    for (const type of gestures) addEventListener(type, onGesture, true);
   }
 
   function cancel() {
     waiting = null;
+    unbegun = null;
     if (synth) quietly('cancel', () => synth.cancel());
   }
 
@@ -183,7 +228,7 @@ export default function speech(host) {
       cancel();
       if (synth) {
         quietly('removeEventListener', () => synth.removeEventListener('voiceschanged', sayWaiting));
-        for (const type of gestures) removeEventListener(type, sayWaiting, true);
+        for (const type of gestures) removeEventListener(type, onGesture, true);
       }
     },
   };

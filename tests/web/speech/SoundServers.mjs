@@ -46,9 +46,10 @@ async function stop(child) {
   }
 }
 
-// Starts both; resolves to {env, folder, sink, record, close}. `env` is what a browser needs
-// to speak through them; record() starts capturing the sink's sound and resolves to a function
-// that stops the capture and resolves to the raw file (`kFormat`).
+// Starts both; resolves to {env, folder, speechLog, record, close}. `env` is what a browser needs
+// to speak through them; `speechLog` is speech-dispatcher's log, which holds every command its
+// clients send (the voice set, each text); record() starts capturing the sink's sound and
+// resolves to a function that stops the capture and resolves to the raw file (`kFormat`).
 export const kFormat = {rate: 16000, channels: 1, bits: 16};
 
 export async function startSound() {
@@ -56,9 +57,9 @@ export async function startSound() {
   const speechd = program('speech-dispatcher');
   const parec = program('parec');
   const pactl = program('pactl');
-  // What measures the sound, wanted before anything starts.
+  // What measures the sound and reads what was said, wanted before anything starts.
   program('sox');
-  program('soxi');
+  program('espeak-ng');
   if (!fs.existsSync('/usr/lib/speech-dispatcher-modules/sd_espeak-ng')) {
     throw new Error('speech-dispatcher-espeak-ng is missing (scripts/install-deps test installs it)');
   }
@@ -76,8 +77,9 @@ export async function startSound() {
   fs.mkdirSync(path.dirname(pulseSocket), {mode: 0o700});
   fs.mkdirSync(path.dirname(speechSocket), {mode: 0o700});
   // Only the espeak-ng module, playing through PulseAudio; no second daemon spawned by a client.
+  // At log level 5 the log holds every line a client sends.
   fs.writeFileSync(path.join(config, 'speechd.conf'), [
-    'LogLevel 3', `LogDir "${path.join(folder, 'log')}"`, 'AudioOutputMethod "pulse"',
+    'LogLevel 5', `LogDir "${path.join(folder, 'log')}"`, 'AudioOutputMethod "pulse"',
     'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"', 'DefaultModule espeak-ng',
     'DisableAutoSpawn', ''].join('\n'));
   fs.writeFileSync(path.join(config, 'modules', 'espeak-ng.conf'), '');
@@ -145,5 +147,5 @@ export async function startSound() {
     };
   }
 
-  return {env, folder, record, close};
+  return {env, folder, speechLog: path.join(folder, 'log', 'speech-dispatcher.log'), record, close};
 }

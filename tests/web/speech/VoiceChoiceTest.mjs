@@ -28,10 +28,19 @@ test('a tag\'s rank: Mandarin of Taiwan, other Mandarin, Cantonese, never anothe
   }
 });
 
-// A voice as speechSynthesis.getVoices() gives it: [lang, name, flags], flags of 'd' for the
-// default voice and 'l' for a local one.
-const voice = ([lang, name, flags = 'l']) =>
-  ({lang, name, voiceURI: name, default: flags.includes('d'), localService: flags.includes('l')});
+// A voice as speechSynthesis.getVoices() gives it: [lang, name, flags, voiceURI], flags of 'd'
+// for the default voice and 'l' for a local one; the URI is the name unless given.
+const voice = ([lang, name, flags = 'l', voiceURI = name]) =>
+  ({lang, name, voiceURI, default: flags.includes('d'), localService: flags.includes('l')});
+
+// espeak-ng's voices as speech-dispatcher names them: Chromium adds the module's name, Firefox
+// lists speech-dispatcher's variants ("+Andy") in no fixed order, as voices of a server, with
+// URIs of its own.
+const kEnglishLatin = 'Chinese (Mandarin, latin as English)';
+const kPinyin = 'Chinese (Mandarin, latin as Pinyin)';
+const chromiumVoice = (lang, name, flags = 'l') => [lang, `${name} espeak-ng`, flags];
+const firefoxVoice = (lang, name, flags = '') =>
+  [lang, name, flags, `urn:moz-tts:speechd:${encodeURI(name)}?${lang}`];
 
 test('the voice chosen from a list', () => {
   const rows = [
@@ -68,6 +77,41 @@ test('the voice chosen from a list', () => {
       chosen: 'First'},
     {name: 'a voice without a lang', voices: [[undefined, 'Nameless'], ['yue', 'Cantonese']],
       chosen: 'Cantonese'},
+    {name: 'Chromium on speech-dispatcher: the Mandarin voice that reads Latin as Pinyin',
+      voices: [chromiumVoice('yue', 'Chinese (Cantonese)'), chromiumVoice('cmn', kEnglishLatin),
+        chromiumVoice('cmn', `${kEnglishLatin}+Andy`), chromiumVoice('cmn-LATN-PINYIN', kPinyin),
+        chromiumVoice('cmn-LATN-PINYIN', `${kPinyin}+Andy`)],
+      chosen: `${kPinyin} espeak-ng`},
+    {name: 'Firefox on speech-dispatcher: the Pinyin voice itself, not a variant listed before it',
+      voices: [firefoxVoice('cmn', `${kEnglishLatin}+Andy`), firefoxVoice('yue', 'Chinese (Cantonese)+travis'),
+        firefoxVoice('cmn-LATN-PINYIN', `${kPinyin}+whisper`), firefoxVoice('cmn', kEnglishLatin),
+        firefoxVoice('cmn-LATN-PINYIN', kPinyin), firefoxVoice('cmn-LATN-PINYIN', `${kPinyin}+Andy`)],
+      chosen: kPinyin},
+    {name: 'a Pinyin variant before the English-Latin voice itself',
+      voices: [chromiumVoice('cmn', kEnglishLatin), chromiumVoice('cmn-LATN-PINYIN', `${kPinyin}+Andy`)],
+      chosen: `${kPinyin}+Andy espeak-ng`},
+    {name: 'reading Latin as English told by the URI alone',
+      voices: [['cmn', 'Mandarin', 'l', `urn:moz-tts:speechd:${encodeURI(kEnglishLatin)}?cmn`],
+        ['cmn', 'Other Mandarin', 'l', 'urn:x-%E0%A4%A']],
+      chosen: 'Other Mandarin'},
+    {name: 'told in any case',
+      voices: [['cmn', 'Mandarin (LATIN AS ENGLISH)'], ['zh-CN', 'Mainland']], chosen: 'Mainland'},
+    {name: 'the numerals as Mandarin before the default voice',
+      voices: [['zh-CN', kEnglishLatin, 'dl'], ['zh-CN', 'Mainland', '']], chosen: 'Mainland'},
+    {name: 'the rank before the reading: Taiwan\'s voice that reads Latin as English',
+      voices: [['zh-CN', 'Mainland'], ['zh-TW', `${kEnglishLatin} of Taiwan`]],
+      chosen: `${kEnglishLatin} of Taiwan`},
+    {name: 'the English-Latin voice where it is the only Mandarin one, before Cantonese',
+      voices: [chromiumVoice('yue', 'Chinese (Cantonese)'), chromiumVoice('cmn', `${kEnglishLatin}+Andy`),
+        chromiumVoice('cmn', kEnglishLatin)],
+      chosen: `${kEnglishLatin} espeak-ng`},
+    {name: 'only variants: the first listed',
+      voices: [firefoxVoice('cmn-LATN-PINYIN', `${kPinyin}+Andy`),
+        firefoxVoice('cmn-LATN-PINYIN', `${kPinyin}+female3`)],
+      chosen: `${kPinyin}+Andy`},
+    {name: 'a plus inside a name that is no variant\'s',
+      voices: [['zh-TW', 'Taiwan+Andy'], ['zh-TW', 'Taiwan C++'], ['zh-TW', 'Taiwan + Andy']],
+      chosen: 'Taiwan C++'},
   ];
   for (const row of rows) {
     const chosen = chooseVoice(row.voices.map(voice));

@@ -38,18 +38,19 @@ const kWelcome = '\xC5\x77\xAA\xEF\xA8\xCF\xA5\xCE\xA1\x79Vorkasi\xA1\x7A\xB4\xA
 // A fake speechSynthesis: voices [lang, name, flags] listed at once, or only when the page calls
 // deliverVoices() (late); every call is recorded through the binding recordSpeech. The page's
 // user activation is faked too, as the first pointerdown sets it: the driver's own calls into
-// the page count as gestures to Chromium.
+// the page count as gestures to Chromium. An utterance spoken is pending, then begins, then
+// ends; with `slow` it stays pending.
 //
-// With `refuses`, the page tells nothing of its activation (navigator.userActivation missing, as
-// in browsers without it), and speak() before the first gesture ends in the utterance's error
-// "not-allowed", as Chromium's does.
-function fakeSpeech({voices, late, refuses}) {
+// With `refuses`, speak() before the first gesture is refused, and nothing is pending:
+// 'not-allowed' ends the utterance in that error at once, as Chromium's does; 'silently' gives
+// it no event at all, as some phones do. Without it the fake speaks before any gesture, as
+// Firefox does.
+function fakeSpeech({voices, late, refuses, slow}) {
   const record = (...call) => window.recordSpeech(call);
   let activated = false;
   addEventListener('pointerdown', () => { activated = true; }, true);
   Object.defineProperty(navigator, 'userActivation', {
-    value: refuses ? undefined :
-      {get hasBeenActive() { return activated; }, get isActive() { return activated; }},
+    value: {get hasBeenActive() { return activated; }, get isActive() { return activated; }},
     configurable: true,
   });
   // Voices are local and not the default unless their flags say so: 'd' default, 'r' remote.
@@ -58,15 +59,34 @@ function fakeSpeech({voices, late, refuses}) {
   let listed = late ? [] : all;
   const synth = new EventTarget();
   synth.getVoices = () => listed.slice();
+  // The utterances spoken and not ended, begun or not.
+  let queue = [];
+  Object.defineProperty(synth, 'pending', {get: () => queue.some((u) => !u.begun)});
+  Object.defineProperty(synth, 'speaking', {get: () => queue.some((u) => u.begun)});
+  const tell = (utterance, type, fields = {}) =>
+    utterance.dispatchEvent(Object.assign(new Event(type), fields));
   synth.speak = (utterance) => {
     if (refuses && !activated) {
       record('refused', utterance.text);
-      setTimeout(() => utterance.dispatchEvent(Object.assign(new Event('error'), {error: 'not-allowed'})));
+      if (refuses === 'not-allowed') tell(utterance, 'error', {error: 'not-allowed'});
       return;
     }
     record('speak', utterance.text, utterance.voice && utterance.voice.name);
+    queue.push(utterance);
+    if (slow) return;
+    setTimeout(() => {
+      utterance.begun = true;
+      tell(utterance, 'start');
+      setTimeout(() => {
+        queue = queue.filter((u) => u !== utterance);
+        tell(utterance, 'end');
+      });
+    });
   };
-  synth.cancel = () => record('cancel');
+  synth.cancel = () => {
+    record('cancel');
+    queue = [];
+  };
   window.deliverVoices = () => {
     listed = all;
     synth.dispatchEvent(new Event('voiceschanged'));
@@ -84,14 +104,15 @@ function fakeSpeech({voices, late, refuses}) {
 
 // A page of the host with `files` (file system path -> URL) as its library files, and, given
 // `voices`, the fake speechSynthesis; `calls` collects what the fake recorded.
-async function openHost({files, voices, late = false, activate = true, speak = null, refuses = false}) {
+async function openHost({files, voices, late = false, activate = true, speak = null, refuses = false,
+  slow = false}) {
   const page = await browser.newPage();
   const calls = [];
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.exposeFunction('recordSpeech', (call) => calls.push(call));
   await page.addInitScript((f) => { globalThis.lintuvoLibraryFiles = f; }, files);
-  if (voices) await page.addInitScript(fakeSpeech, {voices, late, refuses});
+  if (voices) await page.addInitScript(fakeSpeech, {voices, late, refuses, slow});
   await page.goto(server.url + 'host.html' + (speak === null ? '' : `?speak=${hex(speak)}`));
   await page.waitForFunction(() => window.hostReady === true);
   // Chromium speaks only after the page's first user gesture.
@@ -260,6 +281,8 @@ test('the stand-in module chooses Mandarin, Taiwan\'s first, Cantonese only with
     {voices: [['zh_TW', 'Underscore'], ['cmn-Hant-TW', 'Mandarin']], voice: 'Underscore'},
     {voices: [['en-US', 'English']], voice: null},
     {voices: [['en-US', 'English'], ['zu-ZA', 'Zulu'], ['zh', 'Bare']], voice: 'Bare'},
+    {voices: [['cmn', 'Chinese (Mandarin, latin as English)'], ['cmn-LATN-PINYIN', 'Chinese (Mandarin, latin as Pinyin)']],
+      voice: 'Chinese (Mandarin, latin as Pinyin)'},
   ];
   for (const row of rows) {
     await t.test(row.voices.map(([lang]) => lang).join(', '), async () => {
@@ -357,35 +380,57 @@ test('voices listed late: the last text waits for them, a stop drops it', async 
   });
 });
 
-test('before the first user gesture the text waits, and the first press says it', async () => {
-  const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']], activate: false,
-    speak: kWelcome});
-  try {
-    await host.page.waitForTimeout(200);
-    assert.deepEqual(host.calls, [['cancel'], ['cancel']]);
-    await host.page.mouse.click(2, 2);
-    await host.page.mouse.click(2, 2);
-    await host.settle();
-    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['speak', cp950(kWelcome), 'Taiwan']]);
-  } finally {
-    await host.page.close();
-  }
-});
-
-test('a browser that refuses speech before the first gesture: the first press says it', async () => {
-  const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']], activate: false,
-    speak: kWelcome, refuses: true});
-  try {
-    await host.page.waitForTimeout(200);
-    const welcome = cp950(kWelcome);
-    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['refused', welcome]]);
-    await host.page.mouse.click(2, 2);
-    await host.page.mouse.click(2, 2);
-    await host.settle();
-    assert.deepEqual(host.calls,
-      [['cancel'], ['cancel'], ['refused', welcome], ['speak', welcome, 'Taiwan']]);
-  } finally {
-    await host.page.close();
+test('before the first gesture: said at once, or at the first press by a browser that refuses it', async (t) => {
+  const welcome = cp950(kWelcome);
+  const said = (text) => ['speak', text, 'Taiwan'];
+  // Each row: the fake's refusal, whether the voices come late, what the page does before the
+  // first press ('voices' delivers them, a text speaks it, 'stop' stops), and the calls before
+  // and after two presses, past the program's stop and the module's cancel of the welcome.
+  const rows = [
+    {name: 'a browser that speaks at once: the welcome as the window shows, not again at a press',
+      before: [said(welcome)], after: []},
+    {name: 'a browser slow to begin: not said again at a press while it is pending', slow: true,
+      before: [said(welcome)], after: []},
+    {name: 'voices listed late: the welcome when they come, with no press', late: true,
+      steps: ['voices'], before: [said(welcome)], after: []},
+    {name: 'voices listed late after a number: the number only', late: true, steps: ['1', 'voices'],
+      before: [['cancel'], ['cancel'], said('一')], after: []},
+    {name: 'refused with not-allowed: the welcome at the first press', refuses: 'not-allowed',
+      before: [['refused', welcome]], after: [said(welcome)]},
+    {name: 'refused in silence: the welcome at the first press', refuses: 'silently',
+      before: [['refused', welcome]], after: [said(welcome)]},
+    {name: 'refused, voices listed late: the welcome at the first press after they come',
+      refuses: 'not-allowed', late: true, steps: ['voices'], before: [['refused', welcome]],
+      after: [said(welcome)]},
+    {name: 'refused, then a number refused too: the number only at the first press',
+      refuses: 'not-allowed', steps: ['1'],
+      before: [['refused', welcome], ['cancel'], ['cancel'], ['refused', '一']], after: [said('一')]},
+    {name: 'refused, then stopped: nothing at the first press', refuses: 'not-allowed',
+      steps: ['stop'], before: [['refused', welcome], ['cancel']], after: []},
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async () => {
+      const host = await openHost({files: kVoiceFiles, voices: [['en-US', 'English'], ['zh-TW', 'Taiwan']],
+        late: row.late, refuses: row.refuses, slow: row.slow, activate: false, speak: kWelcome});
+      try {
+        for (const step of row.steps || []) {
+          await host.settle();
+          if (step === 'voices') await host.page.evaluate(() => window.deliverVoices());
+          else if (step === 'stop') await host.stop();
+          else await host.speak(step);
+        }
+        await host.settle();
+        const before = [['cancel'], ['cancel'], ...row.before];
+        assert.deepEqual(host.calls, before, 'before a press');
+        await host.page.mouse.click(2, 2);
+        await host.settle();
+        await host.page.mouse.click(2, 2);
+        await host.settle();
+        assert.deepEqual(host.calls, [...before, ...row.after], 'after two presses');
+      } finally {
+        await host.page.close();
+      }
+    });
   }
 });
 
