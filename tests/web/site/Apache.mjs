@@ -48,27 +48,29 @@ function configuration({folder, scratch, httpPort, httpsPort, tls}) {
   const stock = ['mpm_event', 'authz_core', 'dir', 'filter', 'mime', 'negotiation', 'setenvif',
     'deflate', 'headers', 'rewrite', 'ssl', 'socache_shmcb'].flatMap((name) =>
     ['load', 'conf'].map((kind) => path.join(kModules, `${name}.${kind}`)))
+    // ssl.conf wants the paths of Debian's own service (its session cache): the key and
+    // certificate below are all a site needs.
     .filter((file) => fs.existsSync(file) && !file.endsWith('ssl.conf'));
   // Run as root (as in a container), Apache serves as www-data, as on Debian.
   const user = process.getuid() === 0 ? 'User www-data\nGroup www-data\n' : '';
-  return `ServerRoot ${scratch}
+  return `ServerRoot "${scratch}"
 ServerName ${kHostName}
-DefaultRuntimeDir ${scratch}
-PidFile ${scratch}/apache2.pid
-ErrorLog ${scratch}/error.log
+DefaultRuntimeDir "${scratch}"
+PidFile "${scratch}/apache2.pid"
+ErrorLog "${scratch}/error.log"
 LogLevel warn
-${user}${stock.map((file) => `Include ${file}`).join('\n')}
+${user}${stock.map((file) => `Include "${file}"`).join('\n')}
 LogFormat "%r|%>s|%{Content-Type}o|%{Content-Encoding}o" site
-CustomLog ${scratch}/access.log site
+CustomLog "${scratch}/access.log" site
 Listen 127.0.0.1:${httpPort}
 Listen 127.0.0.1:${httpsPort}
-DocumentRoot ${folder}
+DocumentRoot "${folder}"
 <Directory />
   Options FollowSymLinks
   AllowOverride None
   Require all denied
 </Directory>
-<Directory ${folder}>
+<Directory "${folder}">
   Options FollowSymLinks MultiViews
   AllowOverride FileInfo
   Require all granted
@@ -80,8 +82,8 @@ AccessFileName .htaccess
 <VirtualHost 127.0.0.1:${httpsPort}>
   ServerName ${kHostName}
   SSLEngine on
-  SSLCertificateFile ${tls.certificate}
-  SSLCertificateKeyFile ${tls.key}
+  SSLCertificateFile "${tls.certificate}"
+  SSLCertificateKeyFile "${tls.key}"
 </VirtualHost>
 `;
 }

@@ -102,8 +102,10 @@ test('each file: its type, the copy the request accepts, compressed once, Vary, 
       assert.match(response.headers.vary || '', /accept-encoding/i, `${what}: Vary`);
       assert.equal(response.headers['cache-control'], 'no-cache', what);
       assert.ok(response.headers.etag, `${what}: ETag`);
-      if (tags.has(encoding)) assert.equal(response.headers.etag, tags.get(encoding), what);
-      tags.set(encoding, response.headers.etag);
+      // Apache calls a tag weak while the file is less than a second old.
+      const tag = response.headers.etag.replace(/^W\//, '');
+      if (tags.has(encoding)) assert.equal(tag, tags.get(encoding), what);
+      tags.set(encoding, tag);
       const again = await get(url, {...headers, 'If-None-Match': response.headers.etag});
       assert.equal(again.status, 304, `${what}: revalidated`);
       assert.match(again.headers.vary || '', /accept-encoding/i, `${what}: Vary on 304`);

@@ -1,6 +1,8 @@
-"""scripts/serve-site met by real clients: malformed and refused requests each answered (raw
-sockets), nothing served from outside the folder nor any folder listed, and HTTP/1.1 with
-keep-alive, the compressed copies and 304s for every file on one connection (http.client).
+"""scripts/serve-site met by real clients: malformed and refused requests each answered, a
+body sent with a GET never taken for a request (raw sockets); nothing served from outside the
+folder nor any folder listed; HTTP/1.1 with keep-alive, the compressed copies and 304s for every
+file on one connection (http.client), its answers sent without waiting (TCP_NODELAY, read from
+the server's own socket).
 
     ServeSiteTest.py SERVE_SITE SITE_FOLDER
 """
@@ -103,6 +105,13 @@ class ServeSiteTest(unittest.TestCase):
                 self.assertEqual(int(headers.get("content-length", "0")), len(body))
                 self.assertEqual(headers.get("x-content-type-options"), "nosniff")
         self.assertNotIn("Traceback", self.server_log())
+
+    def test_a_body_sent_with_a_get_is_taken_for_no_request(self):
+        # What follows the body would otherwise be read as the next request.
+        answer = self.raw(b"GET /index.html HTTP/1.1\r\nHost: lintuvo.test\r\nContent-Length: 21\r\n\r\n"
+                          b"POST / HTTP/1.1\r\n\r\n")
+        self.assertTrue(answer.startswith(b"HTTP/1.1 200 "), answer[:100])
+        self.assertNotIn(b"HTTP/1.1 405", answer)
 
     def get(self, connection, path, headers=()):
         connection.request("GET", path, headers=dict(headers))
