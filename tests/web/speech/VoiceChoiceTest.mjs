@@ -1,6 +1,8 @@
 // The web voice module's choice of voice, under node: the module's own functions on tables of
 // voice lists as browsers give them (Chromium on speech-dispatcher lists Cantonese before
-// Mandarin; phones list Hong Kong's Cantonese beside Taiwan's and the mainland's Mandarin).
+// Mandarin, and espeak-ng's Mandarin that reads Latin as English before the one that reads it
+// as Pinyin; Firefox lists their variants too; phones list Hong Kong's Cantonese beside
+// Taiwan's and the mainland's Mandarin).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -2,49 +2,27 @@
 // lists its voices late, as speech-dispatcher's come seconds after the window: a browser that
 // speaks untouched (as Firefox does) says it when they come, with nobody touching the page; a
 // number said before they come takes its place. The speech is a stand-in whose voices come when
-// the test says, and whose page reports no touch until the first pointerdown, as a browser's
+// the test says, and the page reports no touch until the first pointerdown, as a browser's
 // does: the driver's own calls into the page count as one to the engines.
 import {serve, kSite, check, equal, runAndReport} from '../lib/Page.mjs';
 import {launchEngine, openSite, shownNumber, kPanel} from '../engines/Engines.mjs';
+import {fakeSpeech} from '../lib/FakeSpeech.mjs';
 
 const engineName = process.env.LINTUVO_ENGINE || 'chromium';
 const kWelcome = '歡迎使用『Vorkasi』提供的『Seframi』數字教學';
 const kNumerals = ['零', '一', '二', '三', '四', '五', '六', '七', '八', '九'];
 
-// A speechSynthesis that lists a Taiwan voice only once deliverVoices() is called; each text
-// spoken goes to globalThis.lintuvoSpoken, and begins at once.
-function lateVoices() {
-  const spoken = (globalThis.lintuvoSpoken = []);
+// The page's speech: the tests' stand-in, its voices listed late, and a page that reports no
+// touch until its first pointerdown. A script's text, which either driver runs before the page's.
+function untouchedUntilPointerdown() {
   let touched = false;
   addEventListener('pointerdown', () => { touched = true; }, true);
   Object.defineProperty(navigator, 'userActivation', {
     value: {get hasBeenActive() { return touched; }, get isActive() { return touched; }},
     configurable: true,
   });
-  let listed = [];
-  const synth = new EventTarget();
-  synth.getVoices = () => listed.slice();
-  synth.speaking = false;
-  synth.pending = false;
-  synth.speak = (utterance) => {
-    spoken.push(utterance.text);
-    setTimeout(() => utterance.dispatchEvent(new Event('start')));
-  };
-  synth.cancel = () => {};
-  globalThis.deliverVoices = () => {
-    listed = [{lang: 'zh-TW', name: 'Taiwan', voiceURI: 'Taiwan', localService: true, default: true}];
-    synth.dispatchEvent(new Event('voiceschanged'));
-  };
-  Object.defineProperty(window, 'speechSynthesis', {value: synth, configurable: true});
-  window.SpeechSynthesisUtterance = class extends EventTarget {
-    constructor(text) {
-      super();
-      this.text = text;
-      this.voice = null;
-      this.lang = '';
-    }
-  };
 }
+const kInit = `(${fakeSpeech})({late: true}); (${untouchedUntilPointerdown})();`;
 
 const spoken = (page) => page.evaluate(() => globalThis.lintuvoSpoken.slice());
 const deliver = (page) => page.evaluate(() => globalThis.deliverVoices());
@@ -57,7 +35,7 @@ await runAndReport(async () => {
   engine = await launchEngine(engineName);
 
   {
-    const page = await openSite(engine, server.url, {init: lateVoices});
+    const page = await openSite(engine, server.url, {init: kInit});
     equal(await spoken(page), [], 'nothing is said before the voices come');
     await deliver(page);
     await firstSaid(page, 'the welcome when the voices come');
@@ -66,7 +44,7 @@ await runAndReport(async () => {
   }
 
   {
-    const page = await openSite(engine, server.url, {init: lateVoices});
+    const page = await openSite(engine, server.url, {init: kInit});
     const start = await shownNumber(page);
     await page.click(kPanel, '正數');
     await page.waitFor((n) => document.querySelector('.lintuvo-label').textContent !== n, start,
