@@ -124,8 +124,10 @@ function serve({faulty, fault, fraction, pipe, trickle = {}} = {}) {
   })));
 }
 
-// The page's own console lines, from its first script on.
+// The page's own console lines, from its first script on; a page opened at #old-browser has no
+// WebAssembly, as an old browser has none.
 function recordConsole() {
+  if (location.hash === '#old-browser') delete globalThis.WebAssembly;
   globalThis.lintuvoConsoleLines = [];
   for (const type of ['log', 'warn', 'error']) {
     const original = console[type].bind(console);
@@ -233,6 +235,22 @@ await runAndReport(async () => {
   const results = await Promise.allSettled(rows.map((row) => failCase(engine, row)));
   const failures = results.filter((r) => r.status === 'rejected').map((r) => String(r.reason));
   equal(failures, [], `every fault of the start is said (${rows.length} cases)`);
+
+  // A browser without WebAssembly: the page says so, in Chinese, and to use a newer browser.
+  {
+    const server = await serve({});
+    const page = await visit(engine, `http://127.0.0.1:${server.port}/#old-browser`);
+    try {
+      const seen = await page.waitFor(shown, true, {seconds: kSlack, what: 'the message'});
+      equal(seen.message, 'Lintuvo 無法啟動：這個瀏覽器無法執行程式。請重新載入這個網頁；' +
+        '如果還是不行，請改用最新版的瀏覽器。', 'without WebAssembly: a newer browser is asked for');
+      check((await page.evaluate(() => globalThis.lintuvoConsoleLines))
+        .some((l) => l.includes('no WebAssembly')), 'and the console says why');
+    } finally {
+      await page.close();
+      await server.close();
+    }
+  }
 
   // Slow, but never still for the bound, and longer than it in all: every file through one link
   // of 32 KiB/s with 400 ms to each answer (the site uncompressed: three times the bytes of a
