@@ -171,9 +171,9 @@ async function visit(engine, url) {
 async function failCase(engine, row) {
   const what = `${row.file} ${row.fault}${row.fraction ? ` at ${row.fraction}` : ''}`;
   const server = await serve({faulty: row.file, fault: row.fault, fraction: row.fraction});
+  const started = Date.now();
   const page = await visit(engine, `http://127.0.0.1:${server.port}/`);
   try {
-    const started = Date.now();
     const seen = await page.waitFor(shown, true,
       {seconds: kStall + kSlack + 5, what: `${what}: the message`});
     const seconds = (Date.now() - started) / 1000;
