@@ -159,7 +159,8 @@ function lintuvoSha256(bytes) {
   // starts only then. One still coming holds the page's rendering back, so one that never comes
   // is dropped, for the message to show. One that came before this script ran but not whole
   // was refused, its error event gone by: an engine then holds an empty sheet for it, or none,
-  // like one that came but is still being checked; a load event still to come has kStall.
+  // as for one that came but is still being checked; that one is asked for again (from the
+  // cache, as a rule), and the answer is heard.
   var sheet = document.querySelector('link[rel=stylesheet][href="lintuvo.css"]');
   var sheetWhole = function() {
     return getComputedStyle(document.documentElement).getPropertyValue('--lintuvo-stylesheet')
@@ -197,7 +198,17 @@ function lintuvoSha256(bytes) {
     });
     sheet.addEventListener('error', refused);
     settle();
-    if (came()) setTimeout(function() { if (!sheetWhole()) refused(); }, kStall);
+    if (!failed && came() && !sheet.sheet) {
+      var again = sheet.cloneNode();
+      again.addEventListener('load', function() {
+        if (!sheetWhole()) return refused();
+        sheet.remove();
+        sheet = again;
+        settle();
+      });
+      again.addEventListener('error', refused);
+      sheet.parentNode.insertBefore(again, sheet.nextSibling);
+    }
     var settling = setInterval(function() {
       settle();
       if (failed || !awaited['lintuvo.css']) clearInterval(settling);
