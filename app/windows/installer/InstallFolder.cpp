@@ -279,3 +279,28 @@ void WINAPI RemoveCreatedFolders(const wchar_t* folder, const wchar_t* existing)
             ::GetFileAttributesW(at.c_str()) != INVALID_FILE_ATTRIBUTES)
             return; // not empty: it and what holds it stay
 }
+
+int WINAPI HoldsFiles(const wchar_t* folder) {
+    auto full = FullPath(folder);
+    if (!full)
+        return 1;
+    const DWORD attributes = ::GetFileAttributesW(full->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND
+                   ? 0
+                   : 1;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 1;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(Joined(*full, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 1;
+    int holds = 0;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            holds = 1;
+    } while (!holds && ::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return holds;
+}

@@ -34,6 +34,10 @@ __declspec(dllexport) int WINAPI IsInsideFolder(const wchar_t* target, const wch
 // (`size` characters) goes the nearest ancestor that existed before, for RemoveCreatedFolders.
 __declspec(dllexport) int WINAPI PrepareFolder(const wchar_t* folder, wchar_t* existing, int size);
 
+// 1 when `folder` holds anything (or is a file, or cannot be listed); 0 when it is an empty folder
+// or there is none: the only folders that the setup may take as they are.
+__declspec(dllexport) int WINAPI HoldsFiles(const wchar_t* folder);
+
 // Removes `folder` and its parents up to, not including, `existing`, each only while empty; one
 // already gone is passed over.
 __declspec(dllexport) void WINAPI

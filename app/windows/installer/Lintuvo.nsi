@@ -12,17 +12,20 @@
 ; Silently: /S installs for everyone when run with administrator rights, else for the user alone;
 ; /AllUsers or /CurrentUser chooses; /DesktopShortcut adds the desktop shortcut; /D=folder (last)
 ; sets the folder: a full path, or one the current folder completes (a relative name, or one
-; rooted without a drive, "\Lintuvo", on the current folder's drive). Exit codes: 0 done; 2 stopped
-; (the input method's folder, a folder the other kind of installation has, a name relative to a
-; drive's own current folder or naming a stream, a program that does not end, or the user); 206
-; for a folder too long for Windows' path limit; 740 for everyone without administrator rights;
-; any other, the system's error code for a folder that cannot be written. Whatever stops it, it
-; deletes only what it created.
+; rooted without a drive, "\Lintuvo", on the current folder's drive). /AllUsers without an
+; administrator's rights starts the setup again elevated. Exit codes (README.md lists them): 0
+; done; 1 cancelled by the user; 2 a refused folder (the input method's, a folder the other kind
+; of installation has, a name relative to a drive's own current folder or naming a stream, one
+; holding files that are not the setup's); 206 for a folder too long for Windows' path limit;
+; 740 for everyone without administrator rights; EXIT_PROGRAM_RUNNING when a running Lintuvo
+; does not end; any other, the system's error code for a folder that cannot be written.
+; Whatever stops it, it deletes only what it created.
 
 Unicode true
 SetCompressor /SOLID lzma
-; Never asks for elevation: for the user alone none is needed, and for everyone the setup is run
-; as an administrator (its options page says so).
+; Runs as it is started: for the user alone nothing ever asks for elevation. For everyone, a
+; setup without an administrator's rights starts itself again elevated, which brings up Windows'
+; prompt, with the choices made so far (LintuvoSetup.dll's elevation seam).
 RequestExecutionLevel user
 ManifestDPIAware true
 
@@ -40,11 +43,22 @@ ManifestDPIAware true
 !define INPUT_METHOD_FOLDER "C:\going32"
 !define README_SHORTCUT "Lintuvo README.lnk"
 !define ERROR_ELEVATION_REQUIRED 740
+!define ERROR_CANCELLED 1223
+; Exit codes of Lintuvo's own: Windows has no error code from 241 to 253.
+!define EXIT_CANCELLED 1
+!define EXIT_REFUSED 2
+!define EXIT_PROGRAM_RUNNING 241
 !define ERROR_WRITE_FAULT 29
 !define ERROR_BAD_PATHNAME 161
 !define ERROR_FILENAME_EXCED_RANGE 206
-; The longest name the setup puts in the folder (Uninstall.dat is as long).
+; The longest name the setup puts in the folder (Uninstall.dat and Installed.txt are as long).
 !define LONGEST_NAME "Uninstall.exe"
+; The record of what the installation wrote, each file's path, size and SHA-256: nothing that is
+; not in it, or that changed since, is ever removed or overwritten.
+!define RECORD "Installed.txt"
+; An internal answer of TakeFolder: the folder, and the Lintuvo folder inside it, hold files that
+; are not an installation's.
+!define FOLDER_HOLDS_FILES 80
 
 Name "Lintuvo"
 OutFile "${OUTFILE}"
@@ -59,12 +73,14 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) Vorkasi; GPL-3.0-or-later"
 
 Var AllUsers         ; 1: for everyone on the computer; 0: for the user alone
-Var IsAdministrator
+Var IsAdministrator  ; 1 when this process runs elevated
+Var Relaunched       ; 1 when started again elevated by a setup that was not
 Var FolderGiven      ; 1 when /D= set the folder
 Var GivenFolder      ; the folder as /D= gave it, or as chosen on the folder page, made absolute
 Var StartFolder      ; the current folder as the setup started, which completes a relative /D=
 Var Created          ; what this run created, one bit each: only that goes again after a failure
 Var DesktopShortcut
+Var Written          ; what this run wrote, for the record, one bit each as in $Created
 Var ExistingAncestor ; the nearest folder above the install folder that existed before
 Var ForEveryoneButton
 Var ForMeButton
@@ -82,8 +98,11 @@ Var DesktopBox
 !define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Installer Language"
 
+; Started again elevated, the setup goes on from the options its user has seen.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenRelaunched
 !insertmacro MUI_PAGE_WELCOME
 ; The GPL asks for no acceptance to use the program: the page informs, its button goes on.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenRelaunched
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceNote)"
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
@@ -128,6 +147,15 @@ LangString FolderTooLong ${LANG_TRADCHINESE} \
     "資料夾的路徑太長，Windows 無法在其中存放檔案：$0。請選擇路徑較短的資料夾。"
 LangString FolderTooLong ${LANG_ENGLISH} "The folder's path is too long for Windows to keep files \
 in it: $0. Please choose a folder with a shorter path."
+LangString HoldsOtherFiles ${LANG_TRADCHINESE} \
+    "$0 裡已經有別的檔案，不是 Lintuvo 安裝的。為了不動到這些檔案，不能把 Lintuvo 安裝在那裡。請選擇別的資料夾。"
+LangString HoldsOtherFiles ${LANG_ENGLISH} "$0 already holds files that Lintuvo did not put \
+there. So as to leave them as they are, Lintuvo cannot be installed there. Please choose another \
+folder."
+LangString NotThisInstallation ${LANG_TRADCHINESE} \
+    "$INSTDIR 不是這個解除安裝程式所屬的 Lintuvo 安裝。沒有移除任何東西。"
+LangString NotThisInstallation ${LANG_ENGLISH} "$INSTDIR is not the installation of Lintuvo \
+that this uninstaller belongs to. Nothing was removed."
 LangString OtherInstallation ${LANG_TRADCHINESE} \
     "$0 已經有另一份 Lintuvo（$1）。請先移除它，或選擇別的資料夾。"
 LangString OtherInstallation ${LANG_ENGLISH} "$0 already holds another installation of Lintuvo \
@@ -160,9 +188,9 @@ LangString ForMe ${LANG_ENGLISH} "For me only (no administrator rights needed)"
 LangString ForEveryone ${LANG_TRADCHINESE} "替這台電腦的所有使用者安裝"
 LangString ForEveryone ${LANG_ENGLISH} "For everyone on this computer"
 LangString ForEveryoneNeedsAdministrator ${LANG_TRADCHINESE} \
-    "（需要系統管理員權限：請用系統管理員帳戶執行安裝程式）"
+    "（需要系統管理員權限：Windows 會請您同意）"
 LangString ForEveryoneNeedsAdministrator ${LANG_ENGLISH} \
-    "(needs administrator rights: run the setup as an administrator)"
+    "(needs administrator rights: Windows will ask for them)"
 LangString DesktopShortcutOption ${LANG_TRADCHINESE} "在桌面放一個捷徑"
 LangString DesktopShortcutOption ${LANG_ENGLISH} "Put a shortcut on the desktop"
 LangString StartProgram ${LANG_TRADCHINESE} "啟動 Lintuvo"
@@ -183,6 +211,7 @@ Function ${un}CloseProgram
             ${If} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(ProgramRunning)" \
                     /SD IDOK IDCANCEL`
                 DetailPrint "$(Stopped)"
+                SetErrorLevel ${EXIT_CANCELLED}
                 Abort
             ${EndIf}
             StrCpy $R0 "closing"
@@ -201,6 +230,7 @@ Function ${un}CloseProgram
             ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramStillRunning)" \
                     /SD IDCANCEL IDCANCEL`
                 DetailPrint "$(Stopped)"
+                SetErrorLevel ${EXIT_PROGRAM_RUNNING}
                 Abort
             ${EndIf}
         ${EndIf}
@@ -254,6 +284,80 @@ Function MakeFolderAbsolute
     ${If} $0 <> ${ERROR_FILENAME_EXCED_RANGE}
         StrCpy $0 ${ERROR_BAD_PATHNAME}
     ${EndIf}
+FunctionEnd
+
+; What the setup writes in the folder, each with its bit in $Created.
+!macro FOLDER_ITEMS action
+    !insertmacro ${action} 1 "$INSTDIR\Lintuvo.exe"
+    !insertmacro ${action} 2 "$INSTDIR\govcapi.dll"
+    !insertmacro ${action} 4 "$INSTDIR\README.txt"
+    !insertmacro ${action} 8 "$INSTDIR\LICENSE.txt"
+    !insertmacro ${action} 16 "$INSTDIR\Uninstall.exe"
+    !insertmacro ${action} 256 "$INSTDIR\Uninstall.dat"
+!macroend
+!macro CHECK_OWN_FILE bit path
+    ${If} $1 = 0
+    ${AndIf} ${FileExists} "${path}"
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsAsRecorded(w "$INSTDIR\${RECORD}", \
+            w "${path}") i .r2 ?u`
+        ${If} $2 S!= "1"
+            StrCpy $1 1
+            StrCpy $0 "${path}"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; 1 in $2 when $INSTDIR holds an installation of Lintuvo: the entry among the installed programs
+; names it, or it has the record of one.
+Function IsInstallationFolder
+    StrCpy $2 0
+    ReadRegStr $3 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $3 == $INSTDIR
+    ${OrIf} ${FileExists} "$INSTDIR\${RECORD}"
+        StrCpy $2 1
+    ${EndIf}
+FunctionEnd
+
+; MakeFolderAbsolute, then: a folder that holds files and is no installation of Lintuvo gets
+; Lintuvo in a folder "Lintuvo" inside it, as when one picks the folder to put programs in; the
+; family's files stay as they are, and removing Lintuvo takes that folder away whole. Should that
+; one hold other files too, $0 is FOLDER_HOLDS_FILES, with $R0 that folder.
+Function TakeFolder
+    Call MakeFolderAbsolute
+    ${If} $0 <> 0
+        Return
+    ${EndIf}
+    Call IsInstallationFolder
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::HoldsFiles(w "$INSTDIR") i .r3 ?u`
+    ${If} $2 = 1
+    ${OrIf} $3 S== "0"
+        Return
+    ${EndIf}
+    StrCpy $R0 "$INSTDIR\Lintuvo"
+    Call MakeFolderAbsolute
+    ${If} $0 <> 0
+        Return
+    ${EndIf}
+    Call IsInstallationFolder
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::HoldsFiles(w "$INSTDIR") i .r3 ?u`
+    ${If} $2 = 0
+    ${AndIf} $3 S!= "0"
+        StrCpy $0 ${FOLDER_HOLDS_FILES}
+    ${EndIf}
+FunctionEnd
+
+; Sets $1 to 1 with $0 the file when a file of the folder's that the setup would write is not the
+; setup's: one its record does not have as it is now. In the folder of an earlier release, which
+; kept no record and whose uninstaller removes its files by name, none is.
+Function CheckOwnFiles
+    StrCpy $1 0
+    ${IfNot} ${FileExists} "$INSTDIR\${RECORD}"
+        ReadRegStr $3 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $3 == $INSTDIR
+            Return
+        ${EndIf}
+    ${EndIf}
+    !insertmacro FOLDER_ITEMS CHECK_OWN_FILE
 FunctionEnd
 
 ; Sets $1 to 1 when the other kind of installation (for everyone, or for the user alone) names
@@ -352,14 +456,46 @@ FunctionEnd
     Quit
 !macroend
 
+; Starts this setup again elevated (Windows asks the user) with the choices made so far, the
+; folder last as /D= must be, waits for it and quits with its exit code: cancelled when the
+; user said no.
+Function RunElevatedAndQuit
+    StrCpy $1 "/AllUsers /Elevated /Language=$LANGUAGE"
+    ${If} ${Silent}
+        StrCpy $1 "/S $1"
+    ${EndIf}
+    ${If} $DesktopShortcut = 1
+        StrCpy $1 "$1 /DesktopShortcut"
+    ${EndIf}
+    ${If} $FolderGiven = 1
+        StrCpy $1 "$1 /D=$INSTDIR"
+    ${EndIf}
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::StartElevated(w "$EXEPATH", w r1, \
+        w "$StartFolder") i .r0 ?u`
+    ${If} $0 S== "error"
+        MessageBox MB_OK|MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
+        SetErrorLevel ${ERROR_ELEVATION_REQUIRED}
+    ${ElseIf} $0 = ${ERROR_CANCELLED}
+        SetErrorLevel ${EXIT_CANCELLED}
+    ${Else}
+        SetErrorLevel $0
+    ${EndIf}
+    Quit
+FunctionEnd
+
+Function SkipWhenRelaunched
+    ${If} $Relaunched = 1
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Function .onInit
     ; First of all, before anything can change it.
     System::Call "kernel32::GetCurrentDirectoryW(i ${NSIS_MAX_STRLEN}, w .r0)"
     StrCpy $StartFolder $0
     !insertmacro EXTRACT_HELPER
-    UserInfo::GetAccountType
-    Pop $0
-    ${If} $0 == "Admin"
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsProcessElevated() i .r0 ?u`
+    ${If} $0 S== "1"
         StrCpy $IsAdministrator 1
     ${Else}
         StrCpy $IsAdministrator 0
@@ -384,30 +520,53 @@ Function .onInit
     ${IfNot} ${Errors}
         StrCpy $DesktopShortcut 1
     ${EndIf}
+    StrCpy $Relaunched 0
+    ClearErrors
+    ${GetOptions} $1 "/Elevated" $2
+    ${IfNot} ${Errors}
+        StrCpy $Relaunched 1
+    ${EndIf}
 
     Call UseMode
-    !insertmacro MUI_LANGDLL_DISPLAY
-    ${If} $AllUsers = 1
-    ${AndIf} $IsAdministrator = 0
-        !insertmacro QUIT_NEEDS_ADMINISTRATOR
+    ; The language its user chose comes with a setup started again elevated.
+    ClearErrors
+    ${GetOptions} $1 "/Language=" $2
+    ${If} ${Errors}
+        ; Cancelled there, the setup quits as cancelled by the user, not as stopped by itself.
+        SetErrorLevel ${EXIT_CANCELLED}
+        !insertmacro MUI_LANGDLL_DISPLAY
+        SetErrorLevel -1
+    ${Else}
+        StrCpy $LANGUAGE $2
     ${EndIf}
     Call SetDefaultFolder
     StrCpy $R0 "$INSTDIR"
     ${If} $FolderGiven = 1
         StrCpy $R0 "$GivenFolder"
     ${EndIf}
-    Call MakeFolderAbsolute
+    Call TakeFolder
     ${If} $0 <> 0
         StrCpy $R1 $0
         StrCpy $0 "$R0"
         ${If} $R1 = ${ERROR_FILENAME_EXCED_RANGE}
             MessageBox MB_OK|MB_ICONSTOP "$(FolderTooLong)" /SD IDOK
             SetErrorLevel ${ERROR_FILENAME_EXCED_RANGE}
+        ${ElseIf} $R1 = ${FOLDER_HOLDS_FILES}
+            MessageBox MB_OK|MB_ICONSTOP "$(HoldsOtherFiles)" /SD IDOK
+            SetErrorLevel 2
         ${Else}
             MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)" /SD IDOK
             SetErrorLevel 2
         ${EndIf}
         Quit
+    ${EndIf}
+    ${If} $AllUsers = 1
+    ${AndIf} $IsAdministrator = 0
+        ${If} $Relaunched = 1
+            ; Started elevated and still not: never again.
+            !insertmacro QUIT_NEEDS_ADMINISTRATOR
+        ${EndIf}
+        Call RunElevatedAndQuit
     ${EndIf}
 FunctionEnd
 
@@ -420,7 +579,6 @@ Function OptionsPage
     ${NSD_CreateRadioButton} 0 16u 100% 12u "$(ForEveryone)"
     Pop $ForEveryoneButton
     ${If} $IsAdministrator = 0
-        EnableWindow $ForEveryoneButton 0
         ${NSD_CreateLabel} 12u 30u 95% 20u "$(ForEveryoneNeedsAdministrator)"
         Pop $0
     ${EndIf}
@@ -438,34 +596,42 @@ Function OptionsPage
 FunctionEnd
 
 Function OptionsPageLeave
-    ${NSD_GetState} $ForEveryoneButton $0
-    ${If} $0 == ${BST_CHECKED}
-    ${AndIf} $IsAdministrator = 1
-        StrCpy $1 1
-    ${Else}
-        StrCpy $1 0
-    ${EndIf}
-    ${If} $1 != $AllUsers
-        StrCpy $AllUsers $1
-        Call UseMode
-        Call SetDefaultFolder
-    ${EndIf}
     ${NSD_GetState} $DesktopBox $0
     ${If} $0 == ${BST_CHECKED}
         StrCpy $DesktopShortcut 1
     ${Else}
         StrCpy $DesktopShortcut 0
     ${EndIf}
+    ${NSD_GetState} $ForEveryoneButton $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $1 1
+    ${Else}
+        StrCpy $1 0
+    ${EndIf}
+    ; For everyone without an administrator's rights: this setup, elevated, goes on from here.
+    ${If} $1 = 1
+    ${AndIf} $IsAdministrator = 0
+        StrCpy $AllUsers 1
+        HideWindow
+        Call RunElevatedAndQuit
+    ${EndIf}
+    ${If} $1 != $AllUsers
+        StrCpy $AllUsers $1
+        Call UseMode
+        Call SetDefaultFolder
+    ${EndIf}
 FunctionEnd
 
 Function DirectoryPageLeave
     StrCpy $R0 "$INSTDIR"
-    Call MakeFolderAbsolute
+    Call TakeFolder
     ${If} $0 <> 0
         StrCpy $R1 $0
         StrCpy $0 "$R0"
         ${If} $R1 = ${ERROR_FILENAME_EXCED_RANGE}
             MessageBox MB_OK|MB_ICONSTOP "$(FolderTooLong)"
+        ${ElseIf} $R1 = ${FOLDER_HOLDS_FILES}
+            MessageBox MB_OK|MB_ICONSTOP "$(HoldsOtherFiles)"
         ${Else}
             MessageBox MB_OK|MB_ICONSTOP "$(NotAFullPath)"
         ${EndIf}
@@ -486,8 +652,11 @@ Function DirectoryPageLeave
 FunctionEnd
 
 Function StartProgram
-    ; Through its shortcut, as the user starts it: in its folder, where it finds the voice module.
-    ExecShell "open" "$SMPROGRAMS\Lintuvo.lnk"
+    ; In its folder, as its shortcut starts it, where it finds the voice module (the shortcut
+    ; itself may be a family's own, which the setup left in place); as the signed-in user, never
+    ; with the rights of an elevated setup.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::StartProgramAsUser(w "$INSTDIR\Lintuvo.exe", \
+        w "$INSTDIR") i .r0 ?u`
 FunctionEnd
 
 ; An installed version, the same or another, is removed by its own uninstaller first, so that
@@ -504,23 +673,29 @@ Function RemoveInstalledVersion
         StrCpy $1 "/CurrentUser"
     ${EndIf}
     ; Uninstall.exe waits for its uninstaller; an earlier release's Uninstall.exe was NSIS's
-    ; uninstaller itself, which _?= keeps in place, so that ExecWait waits for it too.
+    ; uninstaller itself, which _?= keeps in place, so that ExecWait waits for it too, and which
+    ; cannot delete its own file. Such a release kept no record; a later one moves its own.
+    StrCpy $2 0
+    ${IfNot} ${FileExists} "$0\${RECORD}"
+        StrCpy $2 1
+    ${EndIf}
     ExecWait '"$0\Uninstall.exe" /S $1 _?=$0'
-    Delete "$0\Uninstall.exe"
+    ${If} $2 = 1
+        Delete "$0\Uninstall.exe"
+    ${EndIf}
     RMDir "$0"
 FunctionEnd
 
 ; What the installation puts in place, each with its bit in $Created.
-!macro INSTALLED_ITEMS action
-    !insertmacro ${action} 1 "$INSTDIR\Lintuvo.exe"
-    !insertmacro ${action} 2 "$INSTDIR\govcapi.dll"
-    !insertmacro ${action} 4 "$INSTDIR\README.txt"
-    !insertmacro ${action} 8 "$INSTDIR\LICENSE.txt"
-    !insertmacro ${action} 16 "$INSTDIR\Uninstall.exe"
+!macro SHORTCUTS action
     !insertmacro ${action} 32 "$SMPROGRAMS\Lintuvo.lnk"
     !insertmacro ${action} 64 "$SMPROGRAMS\${README_SHORTCUT}"
     !insertmacro ${action} 128 "$DESKTOP\Lintuvo.lnk"
-    !insertmacro ${action} 256 "$INSTDIR\Uninstall.dat"
+!macroend
+!macro INSTALLED_ITEMS action
+    !insertmacro FOLDER_ITEMS ${action}
+    !insertmacro SHORTCUTS ${action}
+    !insertmacro ${action} 512 "$INSTDIR\${RECORD}"
 !macroend
 ; Before anything is written: what is not there yet will be this run's.
 !macro NOTE_IF_NEW bit path
@@ -535,16 +710,26 @@ FunctionEnd
     ${EndIf}
 !macroend
 
-!macro REMOVE_FILES
-    Delete "$INSTDIR\Lintuvo.exe"
-    Delete "$INSTDIR\govcapi.dll"
-    Delete "$INSTDIR\README.txt"
-    Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\Uninstall.exe"
-    Delete "$INSTDIR\Uninstall.dat"
-    Delete "$SMPROGRAMS\Lintuvo.lnk"
-    Delete "$SMPROGRAMS\${README_SHORTCUT}"
-    Delete "$DESKTOP\Lintuvo.lnk"
+; Adds a file this run wrote to the record; one that cannot be recorded fails the installation.
+!macro RECORD_WRITTEN bit path
+    IntOp $R0 $Written & ${bit}
+    ${If} $R0 <> 0
+        System::Call `$PLUGINSDIR\LintuvoSetup.dll::RecordFile(w "$INSTDIR\${RECORD}", \
+            w "${path}") i .r0 ?u`
+        ${If} $0 S!= "0"
+            SetErrors
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; Each only while it is as the record has it: a family's own file of the same name, or one of the
+; setup's that was changed since, stays.
+!macro REMOVE_IF_AS_RECORDED bit path
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsAsRecorded(w "$INSTDIR\${RECORD}", \
+        w "${path}") i .r0 ?u`
+    ${If} $0 S== "1"
+        Delete "${path}"
+    ${EndIf}
 !macroend
 
 Section "Lintuvo" SectionProgram
@@ -566,6 +751,14 @@ Section "Lintuvo" SectionProgram
     ${If} $1 <> 0
         StrCpy $1 $2
         MessageBox MB_OK|MB_ICONSTOP "$(OtherInstallation)" /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+    ; The folder was chosen when it held none of these; it is checked again as it is now.
+    Call CheckOwnFiles
+    ${If} $1 <> 0
+        StrCpy $0 "$INSTDIR"
+        MessageBox MB_OK|MB_ICONSTOP "$(HoldsOtherFiles)" /SD IDOK
         SetErrorLevel 2
         Abort
     ${EndIf}
@@ -592,9 +785,15 @@ Section "Lintuvo" SectionProgram
         StrCpy $ExistingAncestor $1
     ${EndIf}
     Call RemoveInstalledVersion
+    ; A record left by an installation whose entry is gone: its files, as it has them, are
+    ; replaced, and the record with them.
+    Delete "$INSTDIR\${RECORD}"
 
     StrCpy $Created 0
     !insertmacro INSTALLED_ITEMS NOTE_IF_NEW
+    ; Shortcuts that someone else made keep their place: only new ones are written.
+    IntOp $Written $Created & 224
+    IntOp $Written $Written | 287
     SetOutPath "$INSTDIR"
     SetOverwrite try ; no retry box: a file that cannot be written sets the error flag
     ClearErrors
@@ -608,14 +807,25 @@ Section "Lintuvo" SectionProgram
     SetDateSave on
     ; The working folder is the install folder (the current SetOutPath), where the program
     ; finds the voice module beside it.
-    CreateShortcut "$SMPROGRAMS\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
-        "$INSTDIR\Lintuvo.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
-    CreateShortcut "$SMPROGRAMS\${README_SHORTCUT}" "$INSTDIR\README.txt" "" "" 0 \
-        SW_SHOWNORMAL "" "$(ReadmeDescription)"
-    ${If} $DesktopShortcut = 1
-        CreateShortcut "$DESKTOP\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
+    IntOp $R0 $Written & 32
+    ${If} $R0 <> 0
+        CreateShortcut "$SMPROGRAMS\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
             "$INSTDIR\Lintuvo.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
     ${EndIf}
+    IntOp $R0 $Written & 64
+    ${If} $R0 <> 0
+        CreateShortcut "$SMPROGRAMS\${README_SHORTCUT}" "$INSTDIR\README.txt" "" "" 0 \
+            SW_SHOWNORMAL "" "$(ReadmeDescription)"
+    ${EndIf}
+    IntOp $R0 $Written & 128
+    ${If} $DesktopShortcut = 1
+    ${AndIf} $R0 <> 0
+        CreateShortcut "$DESKTOP\Lintuvo.lnk" "$INSTDIR\Lintuvo.exe" "" \
+            "$INSTDIR\Lintuvo.exe" 0 SW_SHOWNORMAL "" "$(ShortcutDescription)"
+    ${Else}
+        IntOp $Written $Written & 0x17F
+    ${EndIf}
+    !insertmacro INSTALLED_ITEMS RECORD_WRITTEN
     ${If} ${Errors}
         SetOutPath "$TEMP" ; out of the folder, so that it can go
         ; By the absolute paths they were written to, and only what this run created.
@@ -633,7 +843,8 @@ Section "Lintuvo" SectionProgram
     ${Else}
         StrCpy $1 "/CurrentUser"
     ${EndIf}
-    SectionGetSize ${SectionProgram} $2
+    ; Every file written, the uninstaller's among them, with the record.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::RecordedSize(w "$INSTDIR\${RECORD}") i .r2 ?u`
     ClearErrors
     EnumRegKey $3 SHCTX "${ENTRIES_KEY}" 0
     ${If} ${Errors}
@@ -655,8 +866,8 @@ SectionEnd
 
 Function un.onInit
     !insertmacro EXTRACT_HELPER
-    UserInfo::GetAccountType
-    Pop $0
+    ; Uninstall.exe has started it elevated for everyone's installation, when it was not.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsProcessElevated() i .r0 ?u`
     ; As installed: the command line says, else the entry for everyone names this folder.
     ${GetParameters} $1
     ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -678,7 +889,7 @@ Function un.onInit
     Call un.UseMode
     !insertmacro MUI_UNGETLANGUAGE
     ${If} $AllUsers = 1
-    ${AndIf} $0 != "Admin"
+    ${AndIf} $0 S!= "1"
         !insertmacro QUIT_NEEDS_ADMINISTRATOR
     ${EndIf}
     ; The folder it removes from, as one absolute path, whatever _?= said.
@@ -699,6 +910,13 @@ Function un.onInit
         SetErrorLevel 2
         Quit
     ${EndIf}
+    ; Only the installation that the entry among the installed programs names.
+    ReadRegStr $2 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $2 != $INSTDIR
+        MessageBox MB_OK|MB_ICONSTOP "$(NotThisInstallation)" /SD IDOK
+        SetErrorLevel ${EXIT_REFUSED}
+        Quit
+    ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
@@ -707,12 +925,19 @@ Section "Uninstall"
     ; file cannot be deleted; moved beside this copy (a running program's file can be), it lets
     ; the folder go before it returns. On another drive than the Temp folder it cannot be moved;
     ; then a copy of it removes it and the folder once it has ended.
-    Delete "$INSTDIR\Uninstall.exe"
-    ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
-    ${AndIf} $EXEDIR != $INSTDIR
-        Rename "$INSTDIR\Uninstall.exe" "$EXEDIR\Uninstall.exe"
+    ; Only the files of the record, each while it is as written.
+    System::Call `$PLUGINSDIR\LintuvoSetup.dll::IsAsRecorded(w "$INSTDIR\${RECORD}", \
+        w "$INSTDIR\Uninstall.exe") i .r0 ?u`
+    ${If} $0 S== "1"
+        Delete "$INSTDIR\Uninstall.exe"
+        ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
+        ${AndIf} $EXEDIR != $INSTDIR
+            Rename "$INSTDIR\Uninstall.exe" "$EXEDIR\Uninstall.exe"
+        ${EndIf}
     ${EndIf}
-    !insertmacro REMOVE_FILES
+    !insertmacro FOLDER_ITEMS REMOVE_IF_AS_RECORDED
+    !insertmacro SHORTCUTS REMOVE_IF_AS_RECORDED
+    Delete "$INSTDIR\${RECORD}"
     ; Only when empty: whatever else the user put there stays.
     RMDir "$INSTDIR"
     ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "EntriesKeyAdded"

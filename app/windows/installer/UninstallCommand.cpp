@@ -41,3 +41,42 @@ bool IsSilent(std::wstring_view arguments) {
     }
     return false;
 }
+
+std::optional<TUninstallArguments> ParseUninstallArguments(std::wstring_view arguments) {
+    // Three switches and a folder within Windows' path limit.
+    if (arguments.size() > 1024)
+        return std::nullopt;
+    TUninstallArguments parsed;
+    bool allUsers = false, currentUser = false;
+    std::size_t at = 0;
+    while (at < arguments.size()) {
+        if (IsBlank(arguments[at])) {
+            ++at;
+            continue;
+        }
+        if (arguments.substr(at).starts_with(L"_?=")) {
+            parsed.folder = arguments.substr(at + 3);
+            if (parsed.folder.empty())
+                return std::nullopt;
+            break;
+        }
+        std::size_t end = at;
+        while (end < arguments.size() && !IsBlank(arguments[end]))
+            ++end;
+        const std::wstring_view word = arguments.substr(at, end - at);
+        if (word == L"/S")
+            parsed.silent = true;
+        else if (word == L"/AllUsers")
+            allUsers = true;
+        else if (word == L"/CurrentUser")
+            currentUser = true;
+        else
+            return std::nullopt;
+        at = end;
+    }
+    if (allUsers && currentUser)
+        return std::nullopt;
+    parsed.scope = allUsers ? TScope::AllUsers
+                            : (currentUser ? TScope::CurrentUser : TScope::Either);
+    return parsed;
+}

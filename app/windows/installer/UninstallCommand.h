@@ -2,6 +2,7 @@
 // starts the NSIS uninstaller's copy so that the copy works on the installation in place.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,3 +18,18 @@ std::wstring InPlaceCommand(std::wstring_view program, std::wstring_view argumen
 
 // Whether NSIS reads the arguments as silent: "/S" as a word of its own, in that case.
 bool IsSilent(std::wstring_view arguments);
+
+enum class TScope { Either, AllUsers, CurrentUser };
+
+struct TUninstallArguments {
+    bool silent = false;
+    TScope scope = TScope::Either;
+    // What "_?=" named, as NSIS reads it: the whole rest of the line. Empty when not given.
+    std::wstring folder;
+    bool operator==(const TUninstallArguments&) const = default;
+};
+
+// What Uninstall.exe understands: "/S", "/AllUsers" or "/CurrentUser" (not both), and "_?=" with
+// a folder, last, as the setup passes it. None for anything else: an argument it does not know
+// (quoted ones among them), or a line longer than any folder's path could make it.
+std::optional<TUninstallArguments> ParseUninstallArguments(std::wstring_view arguments);

@@ -5,15 +5,33 @@
 // when it has ended, with its exit code. The copy moves this program out of the folder before it
 // removes the rest, so that the folder itself can go. Where it cannot be moved (the Temp folder is
 // on another drive), a copy of it removes its file and the folder as soon as it has ended.
+//
+// It acts only on the installation it belongs to: the folder it stands in, which the entry among
+// the installed programs must name. Anything else, or an argument it does not understand, is
+// refused with nothing removed. Everyone's installation it removes elevated: without an
+// administrator's rights it starts itself again so, which brings up Windows' prompt.
+#include "app/windows/installer/Elevation.h"
 #include "app/windows/installer/UninstallCommand.h"
 #include "platform/Windows.h"
 
+#include <shlobj.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kLongPath = 32768;
+
+// Exit codes of its own (Windows has no error code from 241 to 253), besides NSIS's
+// uninstaller's.
+constexpr DWORD kCancelled = 1;
+constexpr DWORD kRefused = 2;
+constexpr DWORD kNoFolderForCopy = 242;
+constexpr DWORD kUninstallerDamaged = 243;
+
+constexpr wchar_t kEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lintuvo";
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
@@ -24,22 +42,112 @@ std::wstring OwnPath() {
     return path;
 }
 
-// A folder of its own in the Temp folder, new, so that nothing else put there runs with it.
-std::wstring NewTempFolder() {
-    std::wstring temp(MAX_PATH + 1, L'\0');
-    DWORD length = GetTempPathW(MAX_PATH + 1, temp.data());
-    if (length == 0 || length > MAX_PATH)
+// The absolute path, without a separator at its end; empty when it has none.
+std::wstring FullPath(const std::wstring& path) {
+    if (path.empty())
         return {};
-    temp.resize(length);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::wstring folder = temp + L"~lintuvo-uninstall-" +
-                              std::to_wstring(GetCurrentProcessId() + attempt) + L".tmp";
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
+    std::wstring full(kLongPath, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), kLongPath, full.data(), nullptr);
+    if (length == 0 || length >= kLongPath)
+        return {};
+    full.resize(length);
+    while (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    return full;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    std::wstring fullA = FullPath(a), fullB = FullPath(b);
+    return !fullA.empty() && SameText(fullA, fullB);
+}
+
+// `path` is `folder` or lies inside it, as the text has it.
+bool IsInside(const std::wstring& path, const std::wstring& folder) {
+    std::wstring inner = FullPath(path), outer = FullPath(folder);
+    if (inner.empty() || outer.empty())
+        return true; // not trusted to lie elsewhere
+    if (SameText(inner, outer))
+        return true;
+    if (outer.back() != L'\\')
+        outer += L'\\';
+    return inner.size() > outer.size() && SameText(inner.substr(0, outer.size()), outer);
+}
+
+std::wstring InstallLocation(HKEY root) {
+    wchar_t value[kLongPath];
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, kEntryKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+// Where the copy of the uninstaller may run, in order: the Temp folder the process was given,
+// when it was given one (unset, Windows would fall back on the profile folder itself); the one the
+// account keeps (expanded, as RegGetValue does for RRF_RT_REG_SZ); the one under the user's local application data, as Windows has it.
+std::vector<std::wstring> CopyFolderCandidates() {
+    std::vector<std::wstring> candidates;
+    if (GetEnvironmentVariableW(L"TMP", nullptr, 0) || GetEnvironmentVariableW(L"TEMP", nullptr, 0)) {
+        std::wstring temp(MAX_PATH + 1, L'\0');
+        DWORD length = GetTempPathW(MAX_PATH + 1, temp.data());
+        if (length > 0 && length <= MAX_PATH)
+            candidates.push_back(temp.substr(0, length));
+    }
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+        wchar_t value[MAX_PATH];
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, L"Environment", name, RRF_RT_REG_SZ,
+                         nullptr, value, &size) == ERROR_SUCCESS)
+            candidates.push_back(value);
+    }
+    wchar_t local[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)))
+        candidates.push_back(std::wstring(local) + L"\\Temp");
+    return candidates;
+}
+
+// A folder of its own in a Temp folder, new, so that nothing else put there runs with it; never
+// inside the installation, which it would keep from being removed.
+std::wstring NewTempFolder(const std::wstring& installation) {
+    for (const std::wstring& candidate : CopyFolderCandidates()) {
+        std::wstring temp = FullPath(candidate);
+        const DWORD attributes = GetFileAttributesW(temp.c_str());
+        if (temp.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY) || IsInside(temp, installation))
+            continue;
+        if (temp.back() != L'\\')
+            temp += L'\\';
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::wstring folder = temp + L"~lintuvo-uninstall-" +
+                                  std::to_wstring(GetCurrentProcessId() + attempt) + L".tmp";
+            if (folder.size() + 1 + 14 >= MAX_PATH) // with the copy's "\Uninstall.exe"
+                break;
+            if (CreateDirectoryW(folder.c_str(), nullptr))
+                return folder;
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
     }
     return {};
+}
+
+// NSIS's uninstaller: a program file, not missing, empty or cut short to nothing.
+bool LooksLikeAProgram(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char start[2] = {};
+    DWORD got = 0;
+    bool program = ReadFile(file, start, 2, &got, nullptr) && got == 2 && start[0] == 'M' &&
+                   start[1] == 'Z';
+    CloseHandle(file);
+    return program;
 }
 
 // Runs the command from `folder` and waits for it: true with its exit code, or false with the
@@ -72,7 +180,13 @@ void DeleteSoon(const std::wstring& path) {
     }
 }
 
-// Asked by a person rather than a script: they see why nothing happened, in Windows' own words.
+// Asked by a person rather than a script: they see why nothing happened, in Chinese first.
+void Say(bool silent, const wchar_t* text) {
+    if (!silent)
+        MessageBoxW(nullptr, text, L"Lintuvo", MB_OK | MB_ICONSTOP);
+}
+
+// What kept the uninstaller from running, in Windows' own words.
 void Report(DWORD error, std::wstring_view arguments) {
     if (IsSilent(arguments))
         return;
@@ -83,6 +197,29 @@ void Report(DWORD error, std::wstring_view arguments) {
         MessageBoxW(nullptr, text, L"Lintuvo", MB_OK | MB_ICONSTOP);
         LocalFree(text);
     }
+}
+
+std::vector<char> ContentOf(const std::wstring& path) {
+    std::vector<char> content;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return content;
+    LARGE_INTEGER size{};
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart < (64 << 20)) {
+        content.resize(static_cast<std::size_t>(size.QuadPart));
+        if (!ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
+            got != content.size())
+            content.clear();
+    }
+    CloseHandle(file);
+    return content;
+}
+
+bool SameContent(const std::wstring& a, const std::wstring& b) {
+    std::vector<char> first = ContentOf(a);
+    return !first.empty() && first == ContentOf(b);
 }
 
 constexpr std::wstring_view kRemoveAfter = L"/RemoveAfter=";
@@ -105,7 +242,12 @@ DWORD RemoveAfter(std::wstring_view arguments) {
     if (WaitForSingleObject(ended, INFINITE) != WAIT_OBJECT_0)
         return GetLastError();
     CloseHandle(ended);
-    DeleteSoon(folder + L"\\Uninstall.exe");
+    // Only a copy of this program, in a folder whose uninstaller has gone.
+    std::wstring left = folder + L"\\Uninstall.exe";
+    if (GetFileAttributesW((folder + L"\\Uninstall.dat").c_str()) != INVALID_FILE_ATTRIBUTES ||
+        !SameContent(OwnPath(), left))
+        return kRefused;
+    DeleteSoon(left);
     RemoveDirectoryW(folder.c_str());
     return 0;
 }
@@ -139,19 +281,74 @@ bool RemoveWhenEnded(const std::wstring& self, const std::wstring& installation,
     return true;
 }
 
-// The uninstaller's exit code, or the error that kept it from running (shown to a person).
+// The arguments it passes on to the uninstaller for its installation, in `scope` ("/AllUsers" or
+// "/CurrentUser"), or none when it is not one that it may remove.
+bool CheckInstallation(const TUninstallArguments& given, const std::wstring& installation,
+                       std::wstring& scope) {
+    if (!given.folder.empty() && !SameFolder(given.folder, installation))
+        return false;
+    if (given.scope != TScope::CurrentUser &&
+        SameFolder(InstallLocation(HKEY_LOCAL_MACHINE), installation)) {
+        scope = L"/AllUsers";
+        return true;
+    }
+    if (given.scope != TScope::AllUsers &&
+        SameFolder(InstallLocation(HKEY_CURRENT_USER), installation)) {
+        scope = L"/CurrentUser";
+        return true;
+    }
+    return false;
+}
+
+constexpr wchar_t kNotThisInstallation[] =
+    L"這個解除安裝程式只能移除它所在資料夾裡的 Lintuvo，而且只接受 /S、/AllUsers 或 "
+    L"/CurrentUser。沒有移除任何東西。\n\n"
+    L"This uninstaller removes only the Lintuvo installed in its own folder, and takes only /S, "
+    L"/AllUsers or /CurrentUser. Nothing was removed.";
+constexpr wchar_t kNoFolder[] =
+    L"找不到可以暫時存放解除安裝程式的資料夾（暫存資料夾不存在、不是資料夾，或在 Lintuvo 的資料夾裡）。"
+    L"沒有移除任何東西。\n\n"
+    L"No folder was found for the uninstaller to run from (the Temp folder is missing, is not a "
+    L"folder, or lies inside Lintuvo's folder). Nothing was removed.";
+constexpr wchar_t kDamaged[] =
+    L"Lintuvo 的解除安裝程式（Uninstall.dat）不見了或已損壞。沒有移除任何東西。請重新安裝 "
+    L"Lintuvo，再移除它。\n\n"
+    L"Lintuvo's uninstaller (Uninstall.dat) is missing or damaged. Nothing was removed. Please "
+    L"install Lintuvo again, then remove it.";
+
+// The uninstaller's exit code, or a code of its own for what kept it from running.
 DWORD Uninstall(std::wstring_view arguments) {
-    DWORD error = ERROR_PATH_NOT_FOUND;
+    auto given = ParseUninstallArguments(arguments);
+    const bool silent = given ? given->silent : IsSilent(arguments);
     std::wstring self = OwnPath();
     std::wstring installation = FolderOf(self);
-    std::wstring uninstaller = installation + L"\\Uninstall.dat";
-    std::wstring temp;
-    if (self.empty() || GetFileAttributesW(uninstaller.c_str()) == INVALID_FILE_ATTRIBUTES ||
-        (temp = NewTempFolder()).empty()) {
-        error = GetLastError() ? GetLastError() : error;
-        Report(error, arguments);
-        return error;
+    std::wstring scope;
+    if (!given || self.empty() || !CheckInstallation(*given, installation, scope)) {
+        Say(silent, kNotThisInstallation);
+        return kRefused;
     }
+    if (scope == L"/AllUsers" && !IsElevated()) {
+        // Out of the installation's folder, which it would keep from being removed.
+        wchar_t system[MAX_PATH];
+        UINT length = GetSystemDirectoryW(system, MAX_PATH);
+        std::wstring outside = length && length < MAX_PATH ? system : FolderOf(installation);
+        SetCurrentDirectoryW(outside.c_str());
+        DWORD code = RunElevated(self, (silent ? L"/S " : L"") + scope, outside);
+        if (code == ERROR_CANCELLED)
+            return kCancelled;
+        return code;
+    }
+    std::wstring uninstaller = installation + L"\\Uninstall.dat";
+    if (!LooksLikeAProgram(uninstaller)) {
+        Say(silent, kDamaged);
+        return kUninstallerDamaged;
+    }
+    std::wstring temp = NewTempFolder(installation);
+    if (temp.empty()) {
+        Say(silent, kNoFolder);
+        return kNoFolderForCopy;
+    }
+    const std::wstring passed = (silent ? L"/S " : L"") + scope;
     // Out of the installation folder, which a current folder would keep from being removed.
     SetCurrentDirectoryW(temp.c_str());
     std::wstring copy = temp + L"\\Un.exe";
@@ -160,9 +357,13 @@ DWORD Uninstall(std::wstring_view arguments) {
     if (!CopyFileW(uninstaller.c_str(), copy.c_str(), TRUE))
         code = GetLastError();
     else
-        ran = RunAndWait(copy, InPlaceCommand(copy, arguments, installation), temp, code);
-    if (!ran)
-        Report(code, arguments);
+        ran = RunAndWait(copy, InPlaceCommand(copy, passed, installation), temp, code);
+    if (!ran && code == ERROR_BAD_EXE_FORMAT) {
+        Say(silent, kDamaged);
+        code = kUninstallerDamaged;
+    } else if (!ran) {
+        Report(code, passed);
+    }
     DeleteSoon(copy);
     SetCurrentDirectoryW(FolderOf(temp).c_str());
     bool uninstalled = GetFileAttributesW(uninstaller.c_str()) == INVALID_FILE_ATTRIBUTES;

@@ -11,14 +11,22 @@ Each uninstall has removed everything when it returns; the prefix then holds wha
 file for file and registry value for registry value, but for Uninstall.exe's own file in the Temp
 folder.
 
+The paths' steps stand alone: folders not fully given, too long, of the other kind of
+installation; a family's own files (in the chosen folder, the Temp folder, the profile, on the
+desktop), which no install, upgrade or uninstall touches; the winget manifest held against what
+the setup does; what the uninstaller refuses and says. The elevation steps run the setup built
+with a stand-in for its elevation seam (SETUP is then that one): what it asks Windows for.
+
 Every refused case prints its exit code, in a table at the end.
 
 Usage: InstallerTest.py PREFIX SETUP STAGE SCRIPTS PROGRAM_REFUSING_TO_CLOSE READ_MESSAGE_BOX
-                        [-k PATTERN ...]
+                        WINGET_MANIFEST_FOLDER [-k PATTERN ...]
+LINTUVO_SETUP_HELPER names the built LintuvoSetup.dll, whose version record is checked.
 With -k (unittest's own), only the steps whose names match run, still in order: the refusals of the
 input method's folder need nothing before them, so they can run beside the rest in another prefix.
 """
 
+import hashlib
 import os
 import re
 import shutil
@@ -28,7 +36,11 @@ import sys
 import time
 import unittest
 
-PREFIX = SETUP = STAGE = SCRIPTS = REFUSING = READ_MESSAGE_BOX = None
+import yaml
+
+PREFIX = SETUP = STAGE = SCRIPTS = REFUSING = READ_MESSAGE_BOX = WINGET = None
+# Exit codes of the setup's and the uninstaller's own (README.md lists them all).
+CANCELLED, REFUSED, PROGRAM_RUNNING = 1, 2, 241
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lintuvo"
 USER_UNINSTALL_KEY = "HKCU" + UNINSTALL_KEY[4:]
@@ -37,8 +49,11 @@ SHORTCUT = PROGRAMS + r"\Lintuvo.lnk"
 README_SHORTCUT = PROGRAMS + r"\Lintuvo README.lnk"
 FIRST_FOLDER = r"C:\Program Files\Lintuvo"
 SECOND_FOLDER = r"C:\Lintuvo"
-INSTALLED_FILES = ["LICENSE.txt", "Lintuvo.exe", "README.txt", "Uninstall.dat", "Uninstall.exe",
-                   "govcapi.dll"]
+INSTALLED_FILES = ["Installed.txt", "LICENSE.txt", "Lintuvo.exe", "README.txt", "Uninstall.dat",
+                   "Uninstall.exe", "govcapi.dll"]
+# A family's own files, named as the setup's are, which no install, upgrade or uninstall touches.
+FAMILY_FILES = {"README.txt": b"our own notes\r\n", "LICENSE.txt": b"the family's licence\r\n",
+                "govcapi.dll": b"not a module at all", "Uninstall.dat": b"a family's data"}
 STAGED_FILES = ["Lintuvo.exe", "govcapi.dll", "README.txt", "LICENSE.txt"]
 INPUT_METHOD_FOLDER = r"C:\going32"
 # The spellings of the input method's folder that must all be refused, with it absent and present.
@@ -277,11 +292,17 @@ class InstallerTest(unittest.TestCase):
         }
         for name, value in expected.items():
             self.assertEqual(entry.get(name), value, name)
+        # The record has every file the setup wrote, as it is, and nothing else.
+        written = [folder + "\\" + name for name in INSTALLED_FILES if name != "Installed.txt"]
+        written += [programs + r"\Lintuvo.lnk", programs + r"\Lintuvo README.lnk"]
+        written += [desktop + r"\Lintuvo.lnk"] if desktop else []
+        self.assertEqual(self.record(folder), {path: self.file_state(path) for path in written})
+        # Every file written, the uninstaller's, the shortcuts and the record among them.
         kind, size = entry["EstimatedSize"]
-        installed_bytes = sum(os.path.getsize(os.path.join(unix_path(folder), name))
-                              for name in INSTALLED_FILES if name != "Uninstall.dat")
+        written_bytes = sum(os.path.getsize(unix_path(path))
+                            for path in written + [folder + r"\Installed.txt"])
         self.assertEqual(kind, "REG_DWORD")
-        self.assertAlmostEqual(int(size, 16), installed_bytes / 1024, delta=4)
+        self.assertEqual(int(size, 16), (written_bytes + 1023) // 1024)
 
         target, working = read_shortcut(unix_path(programs + r"\Lintuvo.lnk"))
         self.assertEqual(target, folder + r"\Lintuvo.exe")
@@ -296,22 +317,46 @@ class InstallerTest(unittest.TestCase):
             if place != desktop:
                 self.assertFalse(os.path.exists(unix_path(place + r"\Lintuvo.lnk")), place)
 
-        version, kind, texts = version_record(os.path.join(unix_path(folder), "govcapi.dll"))
-        self.assertEqual(version, (1, 0, 0, 0))
-        self.assertEqual(kind, 2)  # VFT_DLL
-        self.assertEqual(texts, {"CompanyName": "Vorkasi", "FileVersion": "1.0.0.0",
-                                 "OriginalFilename": "govcapi.dll", "ProductName": "Lintuvo",
-                                 "ProductVersion": "1.0.0.0"})
+        # Version records: the voice module's, the uninstaller's and the setup's own helper's
+        # (which the setup unpacks for itself alone; LINTUVO_SETUP_HELPER names the built one).
+        for path, name, kind in [
+                (os.path.join(unix_path(folder), "govcapi.dll"), "govcapi.dll", 2),  # VFT_DLL
+                (os.path.join(unix_path(folder), "Uninstall.exe"), "Uninstall.exe", 1),  # APP
+                (os.environ["LINTUVO_SETUP_HELPER"], "LintuvoSetup.dll", 2)]:
+            self.assertEqual(version_record(path), ((1, 0, 0, 0), kind, {
+                "CompanyName": "Vorkasi", "FileVersion": "1.0.0.0", "OriginalFilename": name,
+                "ProductName": "Lintuvo", "ProductVersion": "1.0.0.0"}), name)
 
-    def uninstall_quietly(self, key):
+    @staticmethod
+    def record(folder):
+        """The installation's record of what it wrote: {path: (size, SHA-256)}."""
+        with open(unix_path(folder + r"\Installed.txt"), "rb") as f:
+            text = f.read().decode("utf-8")
+        assert text.endswith("\r\n"), text
+        found = {}
+        for line in text[:-2].split("\r\n"):
+            digest, size, path = line.split(" ", 2)
+            found[path] = (int(size), digest)
+        return found
+
+    @staticmethod
+    def file_state(path):
+        with open(unix_path(path), "rb") as f:
+            data = f.read()
+        return len(data), hashlib.sha256(data).hexdigest()
+
+    def uninstall_quietly(self, key, folder_stays=False):
         """Runs the entry's QuietUninstallString as a script would, which finds, as soon as that
-        returns, the entry and the folder gone."""
+        returns, the entry and the folder gone (the entry alone when the folder stays, holding
+        a family's files)."""
         entry = self.uninstall_entry(key)
         quiet = entry["QuietUninstallString"][1]
         location = entry["InstallLocation"][1]
         program, arguments = quiet[1:].split('" ', 1)
         result = self.wine(program, *arguments.split())
-        if result.returncode == 0:
+        if result.returncode == 0 and folder_stays:
+            self.assertIsNone(self.uninstall_entry(key))
+        elif result.returncode == 0:
             self.assert_uninstalled(key, location)
         return result
 
@@ -405,19 +450,31 @@ class InstallerTest(unittest.TestCase):
         blocker = unix_path(r"C:\blocker")
         with open(blocker, "w") as f:
             f.write("a file where a folder would go\n")
-        # A folder where the program's file would go: the copy fails half-way.
+        # A folder where the program's file would go, in the folder of an earlier release (which
+        # kept no record of its files): the copy fails half-way.
         half = unix_path(r"C:\half-way")
         os.makedirs(os.path.join(half, "govcapi.dll"))
         try:
             for case in [r"C:\blocker\Lintuvo", r"C:\blocker", r"Q:\Lintuvo",
                          r"C:\half-way"]:
-                for mode in ["/AllUsers", "/CurrentUser"]:
+                for mode, key in [("/AllUsers", UNINSTALL_KEY),
+                                  ("/CurrentUser", USER_UNINSTALL_KEY)]:
+                    remove = self.earlier_release(key, case) if "half" in case else None
                     self.assert_refused(f"cannot write: {case} {mode}", mode, "/D=" + case)
+                    remove and remove()
             self.assertEqual(os.listdir(half), ["govcapi.dll"])
         finally:
             os.remove(blocker)
             shutil.rmtree(half)
         self.assertEqual(sorted(self.files() ^ self.files_before), [])
+
+    def earlier_release(self, key, folder):
+        """The entry of an earlier release, which kept no record of its files, naming the
+        folder; returns what removes it again, with the folder of entries if it brought it."""
+        parent = key.rsplit("\\", 1)[0]
+        had_parent = self.wine("reg", "query", parent).returncode == 0
+        self.wine("reg", "add", key, "/v", "InstallLocation", "/d", folder, "/f")
+        return lambda: self.wine("reg", "delete", key if had_parent else parent, "/f")
 
     def test_2_silent_install_puts_everything_in_place(self):
         self.assertEqual(self.install(), 0)
@@ -426,20 +483,35 @@ class InstallerTest(unittest.TestCase):
         added = set(self.registry()) - set(self.registry_before)
         self.assertEqual(added, {UNINSTALL_KEY.replace("HKLM", "HKEY_LOCAL_MACHINE", 1)})
 
-    def test_3_install_stops_while_a_running_program_does_not_end(self):
-        ready = os.path.join(self.log_folder, "refusing-program-ready")
+    def start_refusing_program(self, name):
+        """A program of Lintuvo's window class that does not end when asked, once its window
+        is there."""
+        ready = os.path.join(self.log_folder, name)
         refusing = subprocess.Popen(["wine", REFUSING, "Z:" + ready], env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while not os.path.exists(ready) and refusing.poll() is None:
+            self.assertLess(time.monotonic(), deadline, "the program did not start")
+            time.sleep(0.1)
+        self.assertIsNone(refusing.poll(), "the program did not start")
+        return refusing
+
+    def end_refusing_program(self, refusing):
+        refusing.kill()
+        refusing.wait(timeout=30)
+        name = os.path.basename(REFUSING).encode()
+        deadline = time.monotonic() + 60
+        while self.running_programs(name):
+            self.assertLess(time.monotonic(), deadline, "the program did not end")
+            time.sleep(0.1)
+
+    def test_3_install_stops_while_a_running_program_does_not_end(self):
+        refusing = self.start_refusing_program("refusing-program-ready")
         name = os.path.basename(REFUSING).encode()
         try:
-            deadline = time.monotonic() + 60
-            while not os.path.exists(ready) and refusing.poll() is None:
-                self.assertLess(time.monotonic(), deadline, "the program did not start")
-                time.sleep(0.1)
-            self.assertIsNone(refusing.poll(), "the program did not start")
             self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0.0", "/f")
 
-            self.assertNotEqual(self.install("/D=" + SECOND_FOLDER), 0)
+            self.assertEqual(self.install("/D=" + SECOND_FOLDER), PROGRAM_RUNNING)
             self.assertTrue(self.running_programs(name), "the program ended")
             self.assertFalse(os.path.exists(unix_path(SECOND_FOLDER)))
             # What was installed stays as it was, the older version's entry included.
@@ -447,12 +519,7 @@ class InstallerTest(unittest.TestCase):
             self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "1.0.0.0", "/f")
             self.assert_installed_in(FIRST_FOLDER)
         finally:
-            refusing.kill()
-            refusing.wait(timeout=30)
-        deadline = time.monotonic() + 60
-        while self.running_programs(name):
-            self.assertLess(time.monotonic(), deadline, "the program did not end")
-            time.sleep(0.1)
+            self.end_refusing_program(refusing)
 
     def test_4_shortcut_starts_the_program_in_its_folder_with_the_module_found(self):
         self.wait_for_module(self.start_from_shortcut("first-start"), FIRST_FOLDER)
@@ -578,8 +645,10 @@ class InstallerTest(unittest.TestCase):
         # A write that fails there is cleaned up there, and only what the setup made goes.
         blocked = os.path.join(drive_d, "going32", "govcapi.dll")
         os.makedirs(blocked)
+        remove = self.earlier_release(USER_UNINSTALL_KEY, r"D:\going32")
         self.assert_refused(r"write error: \going32 from D:", "/CurrentUser", r"/D=\going32",
                             code=29, cwd=drive_d)
+        remove()
         self.assertEqual(os.listdir(os.path.join(drive_d, "going32")), ["govcapi.dll"])
         self.assertEqual(os.listdir(blocked), [])
         shutil.rmtree(os.path.join(drive_d, "going32"))
@@ -629,6 +698,332 @@ class InstallerTest(unittest.TestCase):
         self.wait_for_wine()
         self.assert_prefix_as_before_without_drive_d()
 
+    # ---- a family's own files: never overwritten, never removed
+
+    def user_folder(self):
+        """The prefix user's profile folder, C:\\users\\<name>."""
+        local = self.wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.decode().strip()
+        return "\\".join(local.split("\\")[:3])
+
+    def temp_folder(self):
+        return self.wine("cmd", "/c", "echo %TEMP%").stdout.decode().strip()
+
+    def put_family_files(self, folder, files=FAMILY_FILES):
+        os.makedirs(unix_path(folder), exist_ok=True)
+        for name, data in files.items():
+            with open(unix_path(folder + "\\" + name), "wb") as f:
+                f.write(data)
+        self.addCleanup(self.remove_family_files, folder, files)
+
+    def remove_family_files(self, folder, files):
+        for name in files:
+            path = unix_path(folder + "\\" + name)
+            if os.path.exists(path):
+                os.remove(path)
+
+    def assert_family_files(self, folder, files=FAMILY_FILES, case=""):
+        for name, data in files.items():
+            path = unix_path(folder + "\\" + name)
+            self.assertTrue(os.path.exists(path), f"{case}: {folder}\\{name} is gone")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data, f"{case}: {folder}\\{name} was changed")
+
+    def test_paths_5_a_folder_holding_a_familys_files_gets_lintuvo_in_a_folder_of_its_own(self):
+        user, temp = self.user_folder(), self.temp_folder()
+        desktop = user + r"\Desktop"
+        # A shortcut of the family's own, which the setup did not make.
+        shortcut = {"Lintuvo.lnk": b"the family's own shortcut"}
+        self.put_family_files(desktop, shortcut)
+        for folder in [user + r"\Documents", temp, user, r"C:\Kids"]:
+            self.put_family_files(folder)
+            for mode, key in [("/CurrentUser", USER_UNINSTALL_KEY), ("/AllUsers", UNINSTALL_KEY)]:
+                case = f"{folder} {mode}"
+                self.assertEqual(self.install(mode, "/D=" + folder), 0, case)
+                location = self.uninstall_entry(key)["InstallLocation"][1]
+                self.assertEqual(location, folder + r"\Lintuvo", case)
+                self.assertEqual(sorted(os.listdir(unix_path(location))), INSTALLED_FILES, case)
+                self.assert_family_files(folder, case=case)
+                self.assert_family_files(desktop, shortcut, case)
+                # A second install, by the folder given or by the one it chose, is an upgrade.
+                for again in [folder, location]:
+                    self.assertEqual(self.install(mode, "/D=" + again), 0, f"{case} {again}")
+                    self.assertEqual(self.uninstall_entry(key)["InstallLocation"][1], location)
+                    self.assert_family_files(folder, case=case)
+                self.assertEqual(self.uninstall_quietly(key).returncode, 0, case)
+                self.wait_for_wine()
+                self.assert_family_files(folder, case=case)
+                self.assert_family_files(desktop, shortcut, case)
+        self.remove_family_files(desktop, shortcut)
+        for folder in [user + r"\Documents", temp, user, r"C:\Kids"]:
+            self.remove_family_files(folder, FAMILY_FILES)
+        os.rmdir(unix_path(r"C:\Kids"))
+        self.assert_prefix_as_before()
+
+    def test_paths_6_a_lintuvo_folder_of_the_familys_is_refused(self):
+        self.addCleanup(shutil.rmtree, unix_path(r"C:\Kids"), ignore_errors=True)
+        self.put_family_files(r"C:\Kids", {"photo.jpg": b"a photo"})
+        self.put_family_files(r"C:\Kids\Lintuvo", {"README.txt": b"our own notes"})
+        for mode in ["/CurrentUser", "/AllUsers"]:
+            self.assert_refused(f"family's Lintuvo folder {mode}", mode, r"/D=C:\Kids", code=2)
+        self.assert_family_files(r"C:\Kids\Lintuvo", {"README.txt": b"our own notes"})
+
+    def test_paths_7_the_uninstaller_removes_only_what_is_as_the_setup_wrote_it(self):
+        user = self.user_folder()
+        desktop = user + r"\Desktop"
+        programs = user + r"\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
+        folder = r"C:\Kids\Lintuvo"
+        self.addCleanup(shutil.rmtree, unix_path(r"C:\Kids"), ignore_errors=True)
+        self.assertEqual(self.install("/CurrentUser", "/DesktopShortcut", "/D=" + folder), 0)
+        # The family changes the read-me, adds a file of its own and points the desktop
+        # shortcut elsewhere: all three stay, and the folder holding them.
+        changed = {"README.txt": b"our notes on top of the read-me"}
+        own = {"drawing.txt": b"a child's drawing"}
+        self.put_family_files(folder, changed)
+        self.put_family_files(folder, own)
+        shortcut = {"Lintuvo.lnk": b"now pointing at a game"}
+        self.put_family_files(desktop, shortcut)
+        # Installed again over it: refused, as the read-me is no longer the setup's.
+        self.assert_refused("a changed read-me", "/CurrentUser", "/D=" + folder, code=2)
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY, folder_stays=True).returncode,
+                         0)
+        self.wait_for_wine()
+        self.assertEqual(sorted(os.listdir(unix_path(folder))), ["README.txt", "drawing.txt"])
+        self.assert_family_files(folder, changed)
+        self.assert_family_files(folder, own)
+        self.assert_family_files(desktop, shortcut)
+        self.assertFalse(os.path.exists(unix_path(programs + r"\Lintuvo.lnk")))
+        # The family's desktop shortcut stays where it is when one is asked for again; the
+        # folder, which holds the family's files now, gets Lintuvo in a folder inside it.
+        self.assertEqual(self.install("/CurrentUser", "/DesktopShortcut", "/D=" + folder), 0)
+        self.assert_family_files(desktop, shortcut)
+        inner = folder + r"\Lintuvo"
+        self.assertEqual(self.uninstall_entry(USER_UNINSTALL_KEY)["InstallLocation"][1], inner)
+        self.assertNotIn(desktop + r"\Lintuvo.lnk", self.record(inner))
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assert_family_files(desktop, shortcut)
+        self.assertEqual(sorted(os.listdir(unix_path(folder))), ["README.txt", "drawing.txt"])
+        self.remove_family_files(desktop, shortcut)
+        shutil.rmtree(unix_path(r"C:\Kids"))
+        self.assert_prefix_as_before()
+
+    def test_paths_8_the_winget_manifest_says_what_the_setup_does(self):
+        def load(name):
+            with open(os.path.join(WINGET, name), encoding="utf-8") as f:
+                return yaml.safe_load(f)
+        version = load("Vorkasi.Lintuvo.yaml")
+        manifest = load("Vorkasi.Lintuvo.installer.yaml")
+        locale = load("Vorkasi.Lintuvo.locale.zh-TW.yaml")
+        self.assertEqual(version["DefaultLocale"], locale["PackageLocale"])
+        self.assertEqual(manifest["InstallerType"], "nullsoft")
+        with open(SETUP, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest().upper()
+        switches = manifest["InstallerSwitches"]
+        [apps] = manifest["AppsAndFeaturesEntries"]
+        roots = {"user": USER_UNINSTALL_KEY, "machine": UNINSTALL_KEY}
+        self.assertEqual(sorted(i["Scope"] for i in manifest["Installers"]), sorted(roots))
+        # For everyone, the setup starts itself again elevated (InstallerElevationTest).
+        self.assertEqual({i["Scope"]: i.get("ElevationRequirement")
+                          for i in manifest["Installers"]},
+                         {"user": None, "machine": "elevatesSelf"})
+        for installer in manifest["Installers"]:
+            scope = installer["Scope"]
+            self.assertEqual(installer["InstallerSha256"], digest, scope)
+            # As winget runs it: silently, its scope's switch, the folder it was asked for.
+            folder = rf"C:\Winget {scope}"
+            args = (switches["Silent"].split() + installer["InstallerSwitches"]["Custom"].split()
+                    + [switches["InstallLocation"].replace("<INSTALLPATH>", folder)])
+            self.assertEqual(self.wine(SETUP, *args).returncode, 0, scope)
+            key = roots[scope]
+            entry = self.uninstall_entry(key)
+            self.assertIsNotNone(entry, scope)
+            other = roots["user" if scope == "machine" else "machine"]
+            self.assertIsNone(self.uninstall_entry(other), scope)
+            self.assertEqual(key.rsplit("\\", 1)[1], apps["ProductCode"])
+            for name in ["DisplayName", "Publisher", "DisplayVersion"]:
+                self.assertEqual(entry[name][1], str(apps[name]), f"{scope} {name}")
+            self.assertEqual(entry["InstallLocation"][1], folder)
+            self.assertEqual(self.uninstall_quietly(key).returncode, 0, scope)
+            self.wait_for_wine()
+        # Each expected code is what the setup ends with in its case; cancelling, on the
+        # language dialog, as a person does it.
+        expected = {row["InstallerReturnCode"]: row["ReturnResponse"]
+                    for row in manifest["ExpectedReturnCodes"]}
+        self.assertEqual(expected, {CANCELLED: "cancelledByUser", REFUSED: "invalidParameter",
+                                    206: "invalidParameter", PROGRAM_RUNNING: "packageInUse"})
+        self.assert_refused("winget: refused", "/S", "/D=" + INPUT_METHOD_FOLDER, code=REFUSED)
+        self.assert_refused("winget: too long", "/S", "/D=C:\\" + "a" * 300, code=206)
+        refusing = self.start_refusing_program("winget-refusing-program-ready")
+        try:
+            self.assert_refused("winget: in use", "/S", r"/D=C:\Winget", code=PROGRAM_RUNNING)
+        finally:
+            self.end_refusing_program(refusing)
+        setup = subprocess.Popen(["wine", SETUP], env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: setup.poll() is None and setup.kill())
+        self.press(self.wait_for_window("^Lintuvo$", setup), "Escape")
+        self.assertEqual(setup.wait(timeout=60), CANCELLED)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
+    def answer_box(self, program, words):
+        """Waits for the message box of the program started, checks that it says the words,
+        answers it and returns the program's exit code."""
+        # The box's window first, as the display shows it; then what it says.
+        box = self.wait_for_window("^Lintuvo$", program)
+        deadline = time.monotonic() + 60
+        while not any(words in text for text in self.texts_of("Lintuvo")):
+            self.assertLess(time.monotonic(), deadline, f"no message saying {words}")
+            self.assertIsNone(program.poll(), "it ended without a message")
+            time.sleep(0.5)
+        self.press(box, "Return")
+        return program.wait(timeout=60)
+
+    def test_paths_9_the_uninstaller_says_why_it_stops_and_removes_nothing(self):
+        self.assertEqual(self.install("/CurrentUser", r"/D=C:\Kept"), 0)
+        self.addCleanup(shutil.rmtree, unix_path(r"C:\Kept"), ignore_errors=True)
+        uninstaller = r"C:\Kept\Uninstall.exe"
+        record = self.record(r"C:\Kept")
+        def as_installed(case):
+            self.assertEqual(self.record(r"C:\Kept"), record, case)
+            for path, state in record.items():
+                self.assertEqual(self.file_state(path), state, f"{case}: {path}")
+            self.assertIsNotNone(self.uninstall_entry(USER_UNINSTALL_KEY), case)
+        # What it does not understand, in Chinese first, and silently the code alone.
+        for args in [["/Quiet"], ["_?=C:\\users"]]:
+            run = subprocess.Popen(["wine", uninstaller, *args], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(self.answer_box(run, "沒有移除任何東西"), REFUSED, args)
+            as_installed(args)
+            self.assertEqual(self.wine(uninstaller, "/S", *args).returncode, REFUSED, args)
+            as_installed(args)
+        # No Temp folder of the user's to run from: the process's missing, the account's too,
+        # and none under the local application data.
+        env = dict(TEMP=r"C:\gone", TMP=r"C:\gone")
+        temp = self.temp_folder()
+        local_temp = unix_path(self.user_folder() + r"\AppData\Local\Temp")
+        if os.path.isdir(local_temp):
+            os.rename(local_temp, local_temp + ".aside")
+            self.addCleanup(os.rename, local_temp + ".aside", local_temp)
+        for name in ["TEMP", "TMP"]:
+            self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/d", r"C:\gone", "/f")
+        try:
+            run = subprocess.Popen(["wine", uninstaller, "/S"], env=dict(self.env, **env),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(run.wait(timeout=120), 242)
+            as_installed("no Temp folder")
+            run = subprocess.Popen(["wine", uninstaller], env=dict(self.env, **env),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(self.answer_box(run, "暫存資料夾"), 242)
+            as_installed("no Temp folder")
+        finally:
+            for name in ["TEMP", "TMP"]:
+                self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/d", temp, "/f")
+        # Its uninstaller gone or emptied.
+        dat = unix_path(r"C:\Kept\Uninstall.dat")
+        with open(dat, "rb") as f:
+            kept = f.read()
+        for fault in [b"", None]:
+            if fault is None:
+                os.remove(dat)
+            else:
+                with open(dat, "wb") as f:
+                    f.write(fault)
+            self.assertEqual(self.wine(uninstaller, "/S").returncode, 243)
+            run = subprocess.Popen(["wine", uninstaller], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertEqual(self.answer_box(run, "Uninstall.dat"), 243)
+            self.assertIsNotNone(self.uninstall_entry(USER_UNINSTALL_KEY))
+        with open(dat, "wb") as f:
+            f.write(kept)
+        as_installed("Uninstall.dat back")
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
+    # ---- elevation, through the stand-in setup: the answers of its seam come from
+    # LINTUVO_ELEVATED and LINTUVO_UAC, and what it asked goes to LINTUVO_ELEVATION_LOG
+
+    def asking(self, elevated, declined=False):
+        """The environment of a run as elevated or not, with a fresh log of what it asks."""
+        self.log = os.path.join(self.log_folder, "elevation.log")
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        env = {"LINTUVO_ELEVATED": "1" if elevated else "0",
+               "LINTUVO_ELEVATION_LOG": "Z:" + self.log}
+        if declined:
+            env["LINTUVO_UAC"] = "decline"
+        return env
+
+    def asked(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def run_uninstaller(self, key, env):
+        entry = self.uninstall_entry(key)
+        program, arguments = entry["QuietUninstallString"][1][1:].split('" ', 1)
+        return self.wine(program, *arguments.split(), **env).returncode
+
+    def test_elevation_1_for_the_user_alone_nothing_asks(self):
+        # Without an administrator's rights /S alone is for the user alone too.
+        for elevated, args in [(False, []), (False, ["/CurrentUser"]), (True, ["/CurrentUser"])]:
+            env = self.asking(elevated)
+            self.assertEqual(self.wine(SETUP, "/S", *args, **env).returncode, 0, args)
+            self.assertIsNone(self.uninstall_entry(UNINSTALL_KEY), args)
+            self.assertEqual(self.run_uninstaller(USER_UNINSTALL_KEY, env), 0, args)
+            self.wait_for_wine()
+            self.assertEqual(self.asked(), [], args)
+        self.assert_prefix_as_before()
+
+    def test_elevation_2_for_everyone_the_setup_and_its_uninstaller_start_again_elevated(self):
+        folder = r"C:\Everyone"
+        args = ["/S", "/AllUsers", "/DesktopShortcut", "/D=" + folder]
+        # The user says no: nothing is done, and the setup ends as cancelled.
+        env = self.asking(False, declined=True)
+        self.assertEqual(self.wine(SETUP, *args, **env).returncode, CANCELLED)
+        [line] = self.asked()
+        self.assertRegex(line, r"^elevated .*\\Lintuvo-stand-in-elevation-setup\.exe /S "
+                               r"/AllUsers /Elevated /Language=[0-9]+ /DesktopShortcut "
+                               r"/D=C:\\Everyone$")
+        self.assertIsNone(self.uninstall_entry(UNINSTALL_KEY))
+        self.assertFalse(os.path.exists(unix_path(folder)))
+        # The user says yes: the elevated setup installs for everyone, asking nothing more.
+        env = self.asking(False)
+        self.assertEqual(self.wine(SETUP, *args, **env).returncode, 0)
+        self.assertEqual(len(self.asked()), 1)
+        self.assertEqual(self.uninstall_entry(UNINSTALL_KEY)["InstallLocation"][1], folder)
+        self.assertTrue(os.path.exists(unix_path(r"C:\users\Public\Desktop\Lintuvo.lnk")))
+        # Elevated already, it asks nothing; an upgrade then.
+        env = self.asking(True)
+        self.assertEqual(self.wine(SETUP, *args, **env).returncode, 0)
+        self.assertEqual(self.asked(), [])
+        # Everyone's entry's uninstaller: declined, everything stays; allowed, all goes.
+        env = self.asking(False, declined=True)
+        self.assertEqual(self.run_uninstaller(UNINSTALL_KEY, env), CANCELLED)
+        self.assertEqual(self.asked(), [rf"elevated {folder}\Uninstall.exe /S /AllUsers"])
+        self.assertEqual(sorted(os.listdir(unix_path(folder))), INSTALLED_FILES)
+        self.assertIsNotNone(self.uninstall_entry(UNINSTALL_KEY))
+        env = self.asking(False)
+        self.assertEqual(self.run_uninstaller(UNINSTALL_KEY, env), 0)
+        self.assertEqual(len(self.asked()), 1)
+        self.assert_uninstalled(UNINSTALL_KEY, folder)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
+    def test_elevation_3_the_last_page_starts_lintuvo_as_the_signed_in_user(self):
+        folder = r"C:\Chosen"
+        for elevated in [True, False]:
+            env = self.asking(elevated)
+            entry = UNINSTALL_KEY if elevated else USER_UNINSTALL_KEY
+            self.install_and_start_from_the_last_page(folder, entry, **env)
+            self.assertEqual(self.asked(), [rf"as-user {folder}\Lintuvo.exe from elevated "
+                                            + ("1" if elevated else "0")])
+            self.assertEqual(self.run_uninstaller(entry, env), 0)
+            self.wait_for_wine()
+        self.assert_prefix_as_before()
+
     # ---- interactively, as a parent goes through the pages with the keyboard
 
     def windows(self, title):
@@ -668,8 +1063,8 @@ class InstallerTest(unittest.TestCase):
         done = self.wine(READ_MESSAGE_BOX, title, timeout=60)
         return done.stdout.decode("utf-8", "replace").splitlines() if done.returncode == 0 else []
 
-    def start_interactive(self, folder):
-        setup = subprocess.Popen(["wine", SETUP, "/D=" + folder], env=self.env,
+    def start_interactive(self, folder, **env):
+        setup = subprocess.Popen(["wine", SETUP, "/D=" + folder], env=dict(self.env, **env),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: setup.poll() is None and setup.kill())
         # The language, then the welcome, the licence and the options pages, each with Enter.
@@ -710,12 +1105,14 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.contents(), contents)
         self.assertIsNone(self.uninstall_entry())
 
-    def test_9_interactively_the_last_page_starts_lintuvo(self):
-        folder = r"C:\Chosen"
-        setup, window, _ = self.start_interactive(folder)
+    def install_and_start_from_the_last_page(self, folder, key, **env):
+        """Through the pages into the folder, then Finish with "Start Lintuvo" ticked, until
+        Lintuvo runs."""
+        setup, window, _ = self.start_interactive(folder, **env)
         self.press(window, "Return")  # the folder page's Next: the files go in
         deadline = time.monotonic() + 120
-        while not os.path.exists(unix_path(SHORTCUT)) or self.uninstall_entry() is None:
+        while not os.path.exists(unix_path(folder + r"\Installed.txt")) or \
+                self.uninstall_entry(key) is None:
             self.assertLess(time.monotonic(), deadline, "not installed")
             time.sleep(0.5)
         time.sleep(2)
@@ -725,6 +1122,10 @@ class InstallerTest(unittest.TestCase):
         while not self.running_programs():
             self.assertLess(time.monotonic(), deadline, "Lintuvo was not started")
             time.sleep(0.2)
+
+    def test_9_interactively_the_last_page_starts_lintuvo(self):
+        folder = r"C:\Chosen"
+        self.install_and_start_from_the_last_page(folder, UNINSTALL_KEY)
         self.assert_installed_in(folder)
         self.assertEqual(self.uninstall_quietly(UNINSTALL_KEY).returncode, 0)
         self.wait_for_wine()
@@ -764,10 +1165,10 @@ def print_exit_codes():
 
 
 if __name__ == "__main__":
-    PREFIX, SETUP, STAGE, SCRIPTS, REFUSING, READ_MESSAGE_BOX = sys.argv[1:7]
+    PREFIX, SETUP, STAGE, SCRIPTS, REFUSING, READ_MESSAGE_BOX, WINGET = sys.argv[1:8]
     PREFIX = os.path.realpath(PREFIX)
     try:
-        unittest.main(argv=sys.argv[:1] + sys.argv[7:], verbosity=2, failfast=True)
+        unittest.main(argv=sys.argv[:1] + sys.argv[8:], verbosity=2, failfast=True)
     finally:
         if EXIT_CODES:
             print_exit_codes()

@@ -1,15 +1,19 @@
 // Uninstall.exe, the real one, run under wine from an installation folder of its own with a
 // recording stand-in for NSIS's uninstaller beside it: it returns only when that has ended, with
 // its exit code, having run it from the Temp folder on the installation in place, so that the
-// folder can go. And the command lines it reads and writes, case by case.
+// folder can go; only for the installation it stands in, which the entry among the installed
+// programs names, and with a copy folder of the user's whatever the Temp folder is. And the
+// command lines it reads and writes, case by case.
 #include "app/windows/installer/UninstallCommand.h"
 #include "platform/Windows.h"
 #include "tests/fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,6 +56,38 @@ TEST(InPlaceCommandTest, NamesTheFolderLastUnlessTheArgumentsDo) {
               L"\"C:\\T\\Un.exe\" /S _?=C:\\Other");
 }
 
+struct ParseCase {
+    const wchar_t* arguments;
+    std::optional<TUninstallArguments> parsed;
+};
+
+class ParseUninstallArgumentsTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseUninstallArgumentsTest, TakesItsOwnSwitchesAndAFolderLastOnly) {
+    EXPECT_EQ(ParseUninstallArguments(GetParam().arguments), GetParam().parsed)
+        << fs::path(GetParam().arguments).string();
+}
+
+using TArgs = TUninstallArguments;
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseUninstallArgumentsTest,
+    ::testing::Values(
+        ParseCase{L"", TArgs{}}, ParseCase{L"/S", TArgs{true, TScope::Either, L""}},
+        ParseCase{L"  /S\t/AllUsers ", TArgs{true, TScope::AllUsers, L""}},
+        ParseCase{L"/CurrentUser", TArgs{false, TScope::CurrentUser, L""}},
+        ParseCase{L"/S /CurrentUser _?=C:\\a b\\Lintuvo",
+                  TArgs{true, TScope::CurrentUser, L"C:\\a b\\Lintuvo"}},
+        ParseCase{L"_?=C:\\L /S", TArgs{false, TScope::Either, L"C:\\L /S"}},
+        ParseCase{L"/AllUsers /CurrentUser", std::nullopt}, ParseCase{L"/s", std::nullopt},
+        ParseCase{L"/S /X", std::nullopt}, ParseCase{L"\"_?=C:\\Kids\\Lintuvo\"", std::nullopt},
+        ParseCase{L"\"/S\"", std::nullopt}, ParseCase{L"_?=", std::nullopt},
+        ParseCase{L"/D=C:\\L", std::nullopt}, ParseCase{L"/SD", std::nullopt}));
+
+TEST(ParseUninstallArgumentsTest, ALineLongerThanAnyFolderIsNotUnderstood) {
+    EXPECT_EQ(ParseUninstallArguments(L"/S _?=C:\\" + std::wstring(32000, L'a')), std::nullopt);
+    EXPECT_EQ(ParseUninstallArguments(std::wstring(32000, L' ') + L"/S"), std::nullopt);
+}
+
 TEST(IsSilentTest, IsSlashSAsAWordInThatCase) {
     for (auto [arguments, silent] :
          {std::pair{L"/S", true}, std::pair{L"/CurrentUser /S", true},
@@ -91,6 +127,39 @@ protected:
         for (const wchar_t* name : {L"LINTUVO_REMOVE", L"LINTUVO_DELAY_MS", L"LINTUVO_EXIT_CODE"})
             SetEnvironmentVariableW(name, nullptr);
         before_ = UninstallFoldersInTemp();
+        temp_variables_ = {Variable(L"TMP"), Variable(L"TEMP")};
+        // The entry among the installed programs names the folder, as the setup leaves it.
+        SetEntry(HKEY_CURRENT_USER, folder_.wstring());
+    }
+
+    void TearDown() override {
+        RegDeleteKeyW(HKEY_CURRENT_USER, kEntryKey);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEntryKey);
+        SetEnvironmentVariableW(L"TMP", temp_variables_[0].c_str());
+        SetEnvironmentVariableW(L"TEMP", temp_variables_[1].c_str());
+    }
+
+    static constexpr wchar_t kEntryKey[] =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lintuvo";
+
+    static void SetEntry(HKEY root, const std::wstring& location) {
+        ASSERT_EQ(RegSetKeyValueW(root, kEntryKey, L"InstallLocation", REG_SZ, location.c_str(),
+                                  static_cast<DWORD>((location.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+    static std::wstring Variable(const wchar_t* name) {
+        wchar_t value[32768];
+        DWORD length = GetEnvironmentVariableW(name, value, 32768);
+        return length && length < 32768 ? std::wstring(value, length) : std::wstring();
+    }
+
+    // What it left in the installation's folder: everything, as it was, when refused.
+    void ExpectFolderAsItWas(const std::string& what) {
+        EXPECT_FALSE(fs::exists(record_)) << what << ": the uninstaller ran";
+        EXPECT_TRUE(fs::exists(folder_ / L"Uninstall.exe")) << what;
+        EXPECT_TRUE(fs::exists(folder_ / L"Uninstall.dat")) << what;
+        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{}) << what;
     }
 
     // Runs Uninstall.exe from its own folder, as Explorer does, and waits for it.
@@ -137,6 +206,7 @@ protected:
     }
 
     TTempFolder temp_;
+    std::vector<std::wstring> temp_variables_;
     fs::path folder_;
     fs::path record_;
     std::set<fs::path> before_;
@@ -192,38 +262,99 @@ TEST_F(WaitingUninstallerTest, WhereItCouldNotBeMovedItsCopyRemovesItAndTheFolde
     EXPECT_EQ(LeftInTemp(), std::set<fs::path>{copy.parent_path()});
 }
 
-TEST_F(WaitingUninstallerTest, AFolderTheArgumentsNameIsPassedOnAsItIs) {
-    EXPECT_EQ(Run(L"/S /AllUsers _?=C:\\Elsewhere"), 0u);
-    std::vector<std::wstring> record = Record();
-    ASSERT_EQ(record.size(), 4u);
-    EXPECT_TRUE(record[0].ends_with(L"\" /S /AllUsers _?=C:\\Elsewhere")) << fs::path(record[0]);
-    EXPECT_EQ(LeftInTemp(), std::set<fs::path>{});
+// Its own folder, however spelt, and nothing else.
+TEST_F(WaitingUninstallerTest, AFolderTheArgumentsNameMustBeItsOwn) {
+    std::wstring upper = folder_.wstring();
+    for (auto& ch : upper)
+        ch = static_cast<wchar_t>(towupper(ch));
+    for (const std::wstring& own : {folder_.wstring(), upper, folder_.wstring() + L"\\"}) {
+        fs::remove(record_);
+        EXPECT_EQ(Run(L"/S _?=" + own), 0u) << fs::path(own);
+        std::vector<std::wstring> record = Record();
+        ASSERT_EQ(record.size(), 4u);
+        EXPECT_TRUE(record[0].ends_with(L"\" /S /CurrentUser _?=" + folder_.wstring()))
+            << fs::path(record[0]);
+        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{});
+    }
 }
 
-// What keeps the uninstaller from running ends it with the system's error, the installation as
-// it was and nothing left in the Temp folder.
-TEST_F(WaitingUninstallerTest, WhatKeepsTheUninstallerFromRunningEndsItWithTheSystemsError) {
-    fs::path temp = fs::temp_directory_path();
+// Anything but its own installation, or an argument it does not understand: refused with 2,
+// without running the uninstaller, and nothing removed.
+TEST_F(WaitingUninstallerTest, RefusesWhatIsNotItsOwnInstallation) {
+    const std::wstring own = folder_.wstring();
+    const std::wstring other = (temp_.Path() / L"Other").wstring();
     struct {
-        const char* fault;
-        DWORD error;
-    } const cases[] = {{"no Uninstall.dat", ERROR_FILE_NOT_FOUND},
-                       {"Uninstall.dat no program", ERROR_BAD_EXE_FORMAT},
-                       {"no Temp folder", ERROR_PATH_NOT_FOUND}};
+        const char* what;
+        std::wstring arguments;
+        HKEY root;            // where the entry is, or null for none
+        std::wstring location; // what it names
+    } const cases[] = {
+        {"another folder", L"/S /CurrentUser _?=" + other, HKEY_CURRENT_USER, own},
+        {"the Documents folder", L"/S _?=C:\\users\\Public\\Documents", HKEY_CURRENT_USER, own},
+        {"quoted", L"/S \"_?=" + own + L"\"", HKEY_CURRENT_USER, own},
+        {"32 000 characters", L"/S " + std::wstring(32000, L'x'), HKEY_CURRENT_USER, own},
+        {"unknown switch", L"/S /Quiet", HKEY_CURRENT_USER, own},
+        {"both kinds", L"/S /AllUsers /CurrentUser", HKEY_CURRENT_USER, own},
+        {"for everyone, entry the user's", L"/S /AllUsers", HKEY_CURRENT_USER, own},
+        {"no entry", L"/S", nullptr, L""},
+        {"entry names another folder", L"/S", HKEY_CURRENT_USER, other},
+        {"for everyone's entry, another folder", L"/S /AllUsers", HKEY_LOCAL_MACHINE, other},
+    };
     for (const auto& row : cases) {
-        std::string fault = row.fault;
-        fs::remove(folder_ / L"Uninstall.dat");
-        if (fault == "Uninstall.dat no program")
-            std::ofstream(folder_ / L"Uninstall.dat") << "not a program\n";
-        if (fault == "no Temp folder") {
-            fs::copy_file(LINTUVO_RECORDING_UNINSTALLER, folder_ / L"Uninstall.dat");
-            SetEnvironmentVariableW(L"TMP", (temp / L"gone" / L"").wstring().c_str());
-        }
-        EXPECT_EQ(Run(L"/S"), row.error) << fault;
-        SetEnvironmentVariableW(L"TMP", temp.wstring().c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, kEntryKey);
+        if (row.root)
+            SetEntry(row.root, row.location);
+        EXPECT_EQ(Run(row.arguments), 2u) << row.what;
+        ExpectFolderAsItWas(row.what);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEntryKey);
+    }
+}
+
+// The uninstaller missing, empty or no program: a code of its own, nothing removed.
+TEST_F(WaitingUninstallerTest, AMissingOrDamagedUninstallerEndsItWithACodeOfItsOwn) {
+    for (const char* fault : {"missing", "empty", "not a program", "a folder"}) {
+        fs::remove_all(folder_ / L"Uninstall.dat");
+        std::string what = fault;
+        if (what == "empty")
+            std::ofstream(folder_ / L"Uninstall.dat").flush();
+        if (what == "not a program")
+            std::ofstream(folder_ / L"Uninstall.dat") << "MZ but not a program\n";
+        if (what == "a folder")
+            fs::create_directory(folder_ / L"Uninstall.dat");
+        EXPECT_EQ(Run(L"/S"), 243u) << fault;
         EXPECT_FALSE(fs::exists(record_)) << fault;
-        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{}) << fault;
         EXPECT_TRUE(fs::exists(folder_ / L"Uninstall.exe")) << fault;
+        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{}) << fault;
+    }
+}
+
+// Whatever the Temp folder is, the copy runs from a folder of the user's own outside the
+// installation: never from the profile folder itself, never inside the folder it removes.
+TEST_F(WaitingUninstallerTest, TheCopyRunsFromAFolderOfTheUsersWhateverTheTempFolderIs) {
+    fs::path temp = fs::temp_directory_path();
+    std::ofstream(temp_.Path() / L"a file") << "not a folder\n";
+    struct {
+        const char* what;
+        std::wstring value; // of TMP and TEMP; empty: unset
+    } const cases[] = {{"missing", (temp_.Path() / L"gone").wstring()},
+                       {"a file", (temp_.Path() / L"a file").wstring()},
+                       {"inside the installation", folder_.wstring()},
+                       {"unset", L""}};
+    for (const auto& row : cases) {
+        fs::remove(record_);
+        for (const wchar_t* name : {L"TMP", L"TEMP"})
+            SetEnvironmentVariableW(name, row.value.empty() ? nullptr : row.value.c_str());
+        const DWORD code = Run(L"/S");
+        SetEnvironmentVariableW(L"TMP", temp_variables_[0].c_str());
+        SetEnvironmentVariableW(L"TEMP", temp_variables_[1].c_str());
+        EXPECT_EQ(code, 0u) << row.what;
+        std::vector<std::wstring> record = Record();
+        ASSERT_EQ(record.size(), 4u) << row.what;
+        fs::path copyFolder = fs::path(record[1]).parent_path();
+        EXPECT_EQ(copyFolder.parent_path() / L"", temp / L"") << row.what;
+        EXPECT_EQ(LeftInTemp(), std::set<fs::path>{}) << row.what;
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}).size(), 2u)
+            << row.what;
     }
 }
 
