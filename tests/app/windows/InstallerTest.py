@@ -64,11 +64,18 @@ INPUT_METHOD_SPELLINGS = [r"C:\going32", r"\\?\C:\going32", r"\\.\C:\going32",
                           r"C:\going32:x", r"C:\going32:x\Lintuvo", "C:going32"]
 # Exit codes of the refused cases, printed at the end: (case, code).
 EXIT_CODES = []
-# What wine itself rewrites whenever a program opens a display: its display adapters and monitors.
-# (Wine 10 writes them under ControlSet001, which CurrentControlSet links to.)
-WINE_DEVICE_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\(System\\(Current)?ControlSet[0-9]*\\"
-                              r"(Enum|Control\\(Class|Video|DeviceClasses))|HARDWARE)\\",
+# What wine itself rewrites whenever a program opens a display: its display adapters and monitors;
+# and the session's volatile keys, which last while it does: the display's settings and the
+# count of the services started on demand. (Wine 10 writes them under ControlSet001, which
+# CurrentControlSet links to.)
+WINE_DEVICE_KEYS = re.compile(r"^(HKEY_LOCAL_MACHINE\\(System\\(Current)?ControlSet[0-9]*\\"
+                              r"(Enum|Control\\(Class|Video|DeviceClasses|ServiceCurrent)"
+                              r"|Hardware Profiles)|HARDWARE)"
+                              r"|HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters)\\",
                               re.IGNORECASE)
+# Wine's own processes, which the session keeps running between the programs (the desktop is
+# explorer.exe /desktop).
+WINE_SERVICES = {"services.exe", "winedevice.exe", "plugplay.exe", "svchost.exe", "rpcss.exe"}
 # Uninstall.exe runs NSIS's uninstaller from a folder of its own in the user's Temp folder, and
 # that moves Uninstall.exe there to let the installation's folder go: it cannot delete its own file.
 # The user's Temp folder is users/<name>/Temp up to Wine 8, users/<name>/AppData/Local/Temp since.
@@ -154,12 +161,31 @@ class InstallerTest(unittest.TestCase):
         cls.log_folder = os.path.join(os.getcwd(), "logs")
         shutil.rmtree(cls.log_folder, ignore_errors=True)
         os.makedirs(cls.log_folder)
-        cls.wait_for_wine()
+        cls.start_session()
         cls.files_before, cls.registry_before = cls.files(), cls.registry()
 
     @classmethod
+    def start_session(cls):
+        """One wine session for the whole test. A program started with none running starts
+        wine's services (the driver host winedevice.exe among them), which share its output and
+        end 3 s after the last program: read whole, that output ended only then, so that every
+        wine call here started and ended a session of its own, hundreds in all. Wine 8's
+        winedevice.exe crashes now and then as it starts on a busy machine (a driver's devices
+        made before its PnP manager exists), and the debugger that the crash starts writes to the
+        registry compared at the end. Started once here, with their output to a log, before the
+        prefix is looked at, they run until the test ends (or a minute after its last program,
+        should it be killed)."""
+        subprocess.run(["wineserver", "-p60"], env=cls.env, check=True, timeout=60)
+        with open(os.path.join(cls.log_folder, "wine-session.log"), "wb") as log:
+            subprocess.run(["wine", "cmd", "/c", "exit"], env=cls.env, stdin=subprocess.DEVNULL,
+                           stdout=log, stderr=subprocess.STDOUT, check=True, timeout=300)
+        cls.wait_for_wine()
+        cls.services_before = cls.services()
+        assert "winedevice.exe" in str(cls.services_before), cls.services_before
+
+    @classmethod
     def tearDownClass(cls):
-        # Whatever a failed step left running in this prefix of the test's own.
+        # Wine's services, and whatever a failed step left running in this prefix of the test's own.
         subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True, timeout=60)
 
     @classmethod
@@ -168,9 +194,50 @@ class InstallerTest(unittest.TestCase):
                               timeout=timeout, cwd=cwd)
 
     @classmethod
-    def wait_for_wine(cls):
-        """Until every process of the prefix has ended, the uninstaller's own copy among them."""
-        subprocess.run(["wineserver", "-w"], env=cls.env, check=True, timeout=120)
+    def wait_for_wine(cls, limit=120):
+        """Until every program of the prefix has ended, the uninstaller's own copy among them:
+        all but wine's own services and its server, which the session keeps."""
+        deadline = time.monotonic() + limit
+        while programs := [line for line, service in cls.processes().values() if not service]:
+            assert time.monotonic() < deadline, f"still running after {limit} s: {programs}"
+            time.sleep(0.2)
+
+    @classmethod
+    def processes(cls):
+        """{pid: (command line, whether one of wine's services)} of the processes that wine runs
+        in this prefix, its server aside."""
+        found = {}
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                program = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+                if not program.startswith("wine") or program.startswith("wineserver"):
+                    continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if f"WINEPREFIX={PREFIX}".encode() not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    words = [w for w in f.read().decode("utf-8", "replace").split("\0") if w]
+            except OSError:
+                continue
+            name = re.split(r"[\\/]", words[0].strip('"'))[-1].lower() if words else ""
+            if words:
+                service = name in WINE_SERVICES or (name == "explorer.exe" and "/desktop" in words)
+                found[int(pid)] = (" ".join(words), service)
+        return found
+
+    @classmethod
+    def services(cls):
+        return {pid: line for pid, (line, service) in cls.processes().items() if service}
+
+    def assert_session_kept(self):
+        """Wine's services that the session started with all run on: none crashed or ended with
+        the session (others may have started since, on demand)."""
+        with open(os.path.join(self.log_folder, "wine-session.log"), "rb") as f:
+            crashes = [line for line in f.read().decode("utf-8", "replace").splitlines()
+                       if line.startswith("wine: Unhandled")]
+        running = self.services()
+        ended = {pid: line for pid, line in self.services_before.items() if running.get(pid) != line}
+        self.assertEqual((crashes, ended), ([], {}))
 
     @classmethod
     def files(cls):
@@ -367,6 +434,7 @@ class InstallerTest(unittest.TestCase):
             self.assertFalse(os.path.exists(unix_path(location)), location)
 
     def assert_prefix_as_before(self):
+        self.assert_session_kept()
         left = {path for path in self.files() - self.files_before
                 if not UNINSTALLER_COPY.match(path)}
         self.assertEqual(sorted(left), [])
