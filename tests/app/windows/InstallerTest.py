@@ -1092,6 +1092,26 @@ class InstallerTest(unittest.TestCase):
             self.wait_for_wine()
         self.assert_prefix_as_before()
 
+    def test_elevation_4_interactively_for_everyone_the_pages_go_on_elevated(self):
+        folder = r"C:\Everyone"
+        env = self.asking(False)
+        setup = subprocess.Popen(["wine", SETUP, "/AllUsers", "/D=" + folder],
+                                 env=dict(self.env, **env), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: setup.poll() is None and setup.kill())
+        # The language is asked once; the elevated setup goes on from the options page.
+        self.press(self.wait_for_window("^Lintuvo$", setup), "Return")
+        window = self.wait_for_window("^Lintuvo (Setup|安裝)$", setup)
+        [line] = self.asked()
+        self.assertRegex(line, r"^elevated .*\.exe /AllUsers /Elevated /Language=[0-9]+ "
+                               r"/D=C:\\Everyone$")
+        self.press(window, "Return")  # the options page's Next
+        self.finish_and_wait_for_lintuvo(setup, window, folder, UNINSTALL_KEY)
+        self.assertEqual(self.asked()[1:], [rf"as-user {folder}\Lintuvo.exe from elevated 1"])
+        self.assertEqual(self.run_uninstaller(UNINSTALL_KEY, self.asking(True)), 0)
+        self.wait_for_wine()
+        self.assert_prefix_as_before()
+
     # ---- interactively, as a parent goes through the pages with the keyboard
 
     def windows(self, title):
@@ -1174,9 +1194,13 @@ class InstallerTest(unittest.TestCase):
         self.assertIsNone(self.uninstall_entry())
 
     def install_and_start_from_the_last_page(self, folder, key, **env):
-        """Through the pages into the folder, then Finish with "Start Lintuvo" ticked, until
-        Lintuvo runs."""
+        """The setup through its pages up to the folder page, then on to the end."""
         setup, window, _ = self.start_interactive(folder, **env)
+        self.finish_and_wait_for_lintuvo(setup, window, folder, key)
+
+    def finish_and_wait_for_lintuvo(self, setup, window, folder, key):
+        """From the folder page on: installed, then Finish with "Start Lintuvo" ticked, until
+        Lintuvo runs."""
         self.press(window, "Return")  # the folder page's Next: the files go in
         deadline = time.monotonic() + 120
         while not os.path.exists(unix_path(folder + r"\Installed.txt")) or \
