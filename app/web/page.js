@@ -323,9 +323,20 @@ function lintuvoSha256(bytes) {
       return null;
     });
   })();
+  // The page's own window drawn first, before the program's start holds the main thread: two
+  // frames on (the one that draws it, and the one that shows it drawn), or at most kFrames ms
+  // where no frames come (a page opened behind others).
+  var kFrames = 100;
+  var drawn = new Promise(function(resolve) {
+    setTimeout(resolve, kFrames);
+    if (typeof requestAnimationFrame !== 'function') return resolve();
+    requestAnimationFrame(function() {
+      requestAnimationFrame(function() { setTimeout(resolve, 0); });
+    });
+  });
   // The program compiles it once it is whole; a failure then is the browser's.
   Module.instantiateWasm = function(imports, receive) {
-    Promise.all([wasm, stylesheet]).then(function(ready) {
+    Promise.all([wasm, stylesheet, drawn]).then(function(ready) {
       var bytes = ready[0];
       if (!bytes || failed) return;
       return WebAssembly.instantiate(bytes, imports).then(function(result) {
