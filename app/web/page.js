@@ -45,6 +45,9 @@ function lintuvoStartFailed(reason, detail) {
 // and done again once the program has taken the window over, so the first tap counts.
 var lintuvoEarlyInput = (function() {
   var holder = document.getElementById('lintuvo');
+  // The elements the page came with, told from those the program makes.
+  var painted = holder ? holder.querySelectorAll('[data-lintuvo-name]') : [];
+  for (var i = 0; i < painted.length; ++i) painted[i].lintuvoFirstPaint = true;
   var kept = [];
   var ready = false;
   var inForm = function(el, kind) {
@@ -111,6 +114,12 @@ var Module = {
     // Says so to whoever waits for the program (the tests), not to the stylesheet.
     var form = document.querySelector('#lintuvo .lintuvo-form');
     if (form) form.classList.add('lintuvo-running');
+    // An element of the first paint that no component took (a page of another build): gone, so
+    // the window is the program's alone.
+    var painted = document.querySelectorAll('#lintuvo [data-lintuvo-name]');
+    for (var i = 0; i < painted.length; ++i) {
+      if (!painted[i].lintuvoAdopted && painted[i].lintuvoFirstPaint) painted[i].remove();
+    }
     if (globalThis.lintuvoFit) globalThis.lintuvoFit();
     lintuvoEarlyInput.replay();
   }],

@@ -3,7 +3,9 @@
 // the test lets the rest go. In the engine LINTUVO_ENGINE (chromium or firefox), the window the
 // page shows then is the program's once it runs, element for element and pixel for pixel; the
 // program takes the page's elements over (one set, none added); and what a child does before
-// it runs counts once it does: a start number typed and entered, then a tap on count up.
+// it runs counts once it does: a start number typed and entered, then a tap on count up. An
+// element of the page that no component takes (a page of another build) goes. Each case in a
+// browser of its own: a service worker would hand the next page the program at once.
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, kSite, check, equal, runAndReport} from './lib/Page.mjs';
@@ -11,6 +13,11 @@ import {launchEngine, enter, kPanel, kShown} from './engines/Engines.mjs';
 
 const engineName = process.env.LINTUVO_ENGINE || 'chromium';
 const wasm = fs.readFileSync(path.join(kSite, 'lintuvo.wasm'));
+// The page as another build might have it: one element more in its window, of a component
+// this program does not have.
+const ghost = '<span class="lintuvo-static-text" data-lintuvo-name="StaticText9">舊</span>';
+const otherPage = fs.readFileSync(path.join(kSite, 'index.html'), 'utf8')
+  .replace('</div></main>', ghost + '</div></main>');
 
 // Each request for the program's WebAssembly trickles while held, until let go (the service
 // worker's own requests too, whenever they come).
@@ -25,6 +32,9 @@ const letGo = () => {
   trickles = [];
 };
 const routes = {
+  '/other.html': (request, response) => {
+    response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'}).end(otherPage);
+  },
   '/lintuvo.wasm': (request, response) => {
     response.writeHead(200, {'Content-Type': 'application/wasm', 'Cache-Control': 'no-store',
       'Content-Length': String(wasm.length)});
@@ -52,7 +62,7 @@ function look() {
     return {name: e.getAttribute('data-lintuvo-name'), tag: e.tagName, id: e.id,
       box: [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 100) / 100),
       text: e.tagName === 'INPUT' ? e.value : e.firstChild ? e.firstChild.nodeValue : '',
-      style: keys.map((k) => style.getPropertyValue(k)), painted: e.lintuvoFirstPaint === true};
+      style: keys.map((k) => style.getPropertyValue(k)), painted: e.lintuvoSeenBefore === true};
   });
 }
 
@@ -82,7 +92,7 @@ await runAndReport(async () => {
   const before = await page.evaluate(look);
   equal(before.length, 9, `${engineName}: the page's window has the form and its 8 controls`);
   await page.evaluate(() => {
-    for (const e of document.querySelectorAll('#lintuvo [data-lintuvo-name]')) e.lintuvoFirstPaint = true;
+    for (const e of document.querySelectorAll('#lintuvo [data-lintuvo-name]')) e.lintuvoSeenBefore = true;
   });
   const picture = await page.screenshot();
   letGo();
@@ -109,4 +119,17 @@ await runAndReport(async () => {
   check(true, `${engineName}: the early start number and tap count`);
   equal(await page.evaluate(() => document.querySelector('input.lintuvo-edit').value), '42',
     'the box keeps what was entered');
+  await engine.close();
+
+  // A first paint with an element no component takes: gone once the program runs.
+  engine = await launchEngine(engineName);
+  page = await paintedPage(engine, server.url + 'other.html');
+  check(await page.evaluate(() => document.querySelector('[data-lintuvo-name="StaticText9"]') !== null),
+    'the other page shows its element');
+  letGo();
+  await page.waitFor(running, undefined, {what: 'the program'});
+  equal(await page.evaluate(() => [...document.querySelectorAll('#lintuvo [data-lintuvo-name]')]
+    .map((e) => e.getAttribute('data-lintuvo-name')).sort()),
+  ['', 'EditStartNumber', 'EditStep', 'LabelNumber', 'PanelCCount', 'PanelCount', 'PanelStop',
+    'StaticText1', 'StaticText2'], `${engineName}: the program's window alone, without the other`);
 }, () => engine?.close(), () => server.close());
