@@ -40,10 +40,89 @@ function lintuvoStartFailed(reason, detail) {
   document.body.appendChild(message);
 }
 
+// What a child does to the window of the page's first paint before the program runs (the page
+// shows it as the build wrote it): a tap on a panel, a box's text and its Enter, kept in order
+// and done again once the program has taken the window over, so the first tap counts.
+var lintuvoEarlyInput = (function() {
+  var holder = document.getElementById('lintuvo');
+  // The elements the page came with, told from those the program makes.
+  var painted = holder ? holder.querySelectorAll('[data-lintuvo-name]') : [];
+  for (var i = 0; i < painted.length; ++i) painted[i].lintuvoFirstPaint = true;
+  var kept = [];
+  var ready = false;
+  var inForm = function(el, kind) {
+    return el && el.classList && el.classList.contains(kind) && holder && holder.contains(el);
+  };
+  var listeners = {
+    click: function(e) {
+      var panel = e.target && e.target.closest ? e.target.closest('.lintuvo-panel') : null;
+      if (inForm(panel, 'lintuvo-panel')) kept.push({what: 'click', el: panel});
+    },
+    input: function(e) {
+      var el = e.target;
+      if (!inForm(el, 'lintuvo-edit')) return;
+      var last = kept[kept.length - 1];
+      if (last && last.what === 'input' && last.el === el) last.value = el.value;
+      else kept.push({what: 'input', el: el, value: el.value});
+    },
+    keydown: function(e) {
+      var el = e.target;
+      if (e.key !== 'Enter' || e.isComposing || !inForm(el, 'lintuvo-edit')) return;
+      e.preventDefault();
+      kept.push({what: 'input', el: el, value: el.value});
+      kept.push({what: 'enter', el: el});
+    },
+  };
+  if (holder) {
+    Object.keys(listeners).forEach(function(type) {
+      holder.addEventListener(type, listeners[type], true);
+    });
+  }
+  return {
+    // Once the program has the window: each kept deed, as the user did it, to its element.
+    replay: function() {
+      if (ready) return;
+      ready = true;
+      Object.keys(listeners).forEach(function(type) {
+        if (holder) holder.removeEventListener(type, listeners[type], true);
+      });
+      kept.forEach(function(deed) {
+        var el = deed.el;
+        if (!el.isConnected) return;
+        if (deed.what === 'click') {
+          el.click();
+        } else if (deed.what === 'input') {
+          el.value = deed.value;
+          el.dispatchEvent(new Event('input', {bubbles: true}));
+        } else {
+          el.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true,
+            cancelable: true}));
+        }
+      });
+      kept = [];
+    },
+  };
+})();
+
 var Module = {
   print: function(text) { console.log(text); },
   printErr: function(text) { console.error(text); },
   onAbort: function(what) { lintuvoStartFailed('browser', 'the program stopped: ' + what); },
+  // main has built the window (over the page's first paint) and handed the page back.
+  postRun: [function() {
+    lintuvoStarted = true;
+    // Says so to whoever waits for the program (the tests), not to the stylesheet.
+    var form = document.querySelector('#lintuvo .lintuvo-form');
+    if (form) form.classList.add('lintuvo-running');
+    // An element of the first paint that no component took (a page of another build): gone, so
+    // the window is the program's alone.
+    var painted = document.querySelectorAll('#lintuvo [data-lintuvo-name]');
+    for (var i = 0; i < painted.length; ++i) {
+      if (!painted[i].lintuvoAdopted && painted[i].lintuvoFirstPaint) painted[i].remove();
+    }
+    if (globalThis.lintuvoFit) globalThis.lintuvoFit();
+    lintuvoEarlyInput.replay();
+  }],
 };
 
 // SHA-256 of `bytes` (a Uint8Array) as Subresource Integrity gives it: "sha256-" and base64. The
@@ -264,9 +343,20 @@ function lintuvoSha256(bytes) {
       return null;
     });
   })();
+  // The page's own window drawn first, before the program's start holds the main thread: two
+  // frames on (the one that draws it, and the one that shows it drawn), or at most kFrames ms
+  // where no frames come (a page opened behind others).
+  var kFrames = 100;
+  var drawn = new Promise(function(resolve) {
+    setTimeout(resolve, kFrames);
+    if (typeof requestAnimationFrame !== 'function') return resolve();
+    requestAnimationFrame(function() {
+      requestAnimationFrame(function() { setTimeout(resolve, 0); });
+    });
+  });
   // The program compiles it once it is whole; a failure then is the browser's.
   Module.instantiateWasm = function(imports, receive) {
-    Promise.all([wasm, stylesheet]).then(function(ready) {
+    Promise.all([wasm, stylesheet, drawn]).then(function(ready) {
       var bytes = ready[0];
       if (!bytes || failed) return;
       return WebAssembly.instantiate(bytes, imports).then(function(result) {
@@ -304,11 +394,13 @@ function lintuvoSha256(bytes) {
   var about = document.querySelector('.lintuvo-about');
   var placed = '';
 
-  // A control's place in the form, as the program set it (whether it shows yet or not).
+  // A control's place in the form, as the program set it, else as the page's first paint has
+  // it (whether it shows yet or not).
   function place(el) {
     var s = el.style;
-    return {left: parseFloat(s.left) || 0, top: parseFloat(s.top) || 0,
-      width: parseFloat(s.width) || 0, height: parseFloat(s.height) || 0};
+    var painted = s.left ? s : getComputedStyle(el);
+    return {left: parseFloat(painted.left) || 0, top: parseFloat(painted.top) || 0,
+      width: parseFloat(painted.width) || 0, height: parseFloat(painted.height) || 0};
   }
 
   // A box's touch area: the box grown to 44 CSS pixels each way at least, into the inert space
@@ -403,7 +495,6 @@ function lintuvoSha256(bytes) {
   function fit() {
     var form = holder.querySelector('.lintuvo-form');
     if (!form || !form.offsetWidth || !form.offsetHeight) return;
-    lintuvoStarted = true;
     // The holder is the window less its safe areas (the stylesheet); an engine that cannot
     // place it so still has the window itself.
     var width = holder.clientWidth || document.documentElement.clientWidth;
@@ -417,7 +508,11 @@ function lintuvoSha256(bytes) {
     if (transform === placed) return;
     placed = transform;
     form.style.transform = transform;
+    // Shown once placed (the stylesheet): the page's first paint never flashes unscaled.
+    form.classList.add('lintuvo-placed');
   }
+  // Again once the program has the window: its boxes' touch areas from its own places.
+  globalThis.lintuvoFit = fit;
 
   // Fitted once a frame at most, after layout and before paint: when the box shows or takes a
   // size, and when the window changes. Fitting on every change while the program builds the
@@ -447,11 +542,14 @@ function lintuvoSha256(bytes) {
       fitSoon();
     };
   }
-  new MutationObserver(function() {
+  var watch = function() {
     var form = holder.querySelector('.lintuvo-form');
     if (form && !form.lintuvoWatched) {
       form.lintuvoWatched = true;
       observe(form);
     }
-  }).observe(holder, {childList: true});
+  };
+  new MutationObserver(watch).observe(holder, {childList: true});
+  // The page's first paint is there already.
+  watch();
 })();

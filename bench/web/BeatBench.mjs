@@ -26,7 +26,7 @@ try {
     }).observe(document, {childList: true, subtree: true});
   });
   await page.goto(server.url);
-  await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const metrics = async () => Object.fromEntries(

@@ -18,7 +18,7 @@ function painted() {
   return new Promise((done) => {
     const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
     const whole = () => {
-      const form = document.querySelector('.lintuvo-form:not([hidden]), .bare');
+      const form = document.querySelector('.lintuvo-form.lintuvo-placed:not([hidden]), .bare');
       return form && form.querySelector('.lintuvo-panel, .panel');
     };
     const ready = () => document.fonts.ready.then(frames);

@@ -19,7 +19,7 @@ await run(async ({server, browser}) => {
     globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': url};
   }, server.url + 'fixtures/logging/govcapi.dll');
   await page.goto(server.url);
-  await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
   // From here the page's time moves only as the test moves it.
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   await settle(page);

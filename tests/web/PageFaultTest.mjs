@@ -19,7 +19,7 @@ async function open(browser, server, module) {
     globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': url};
   }, server.url + `fixtures/${module}/govcapi.dll`);
   await page.goto(server.url);
-  await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   await settle(page);
   return {context, page, log, errors};

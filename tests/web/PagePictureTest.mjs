@@ -143,7 +143,7 @@ await run(async ({server, browser}) => {
       globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': url};
     }, server.url + 'fixtures/logging/govcapi.dll');
     await page.goto(server.url);
-    await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+    await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
     await page.evaluate(() => document.fonts.ready);
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     // As the reference was taken: counting up, four ticks on.

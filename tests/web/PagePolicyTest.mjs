@@ -36,7 +36,7 @@ await runAndReport(async () => {
       });
       await page.addInitScript(fakeSpeech);
       await page.goto(server.url);
-      await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+      await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
       const first = await shownNumber(page);
       await panel(page, kCountUp).click();
       await page.waitForFunction((n) => document.querySelector('.lintuvo-label').textContent !== n,

@@ -19,7 +19,7 @@ await runAndReport(async () => {
   try {
     const page = await context.newPage();
     await page.goto(server.url);
-    await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+    await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
     await page.evaluate(() => document.fonts.ready);
     const used = await page.evaluate(() => [...document.fonts]
       .filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')).sort());

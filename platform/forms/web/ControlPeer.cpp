@@ -2,7 +2,7 @@
 #include "platform/forms/web/ControlPeer.h"
 
 TWebControlPeer::TWebControlPeer(TControl& control, TDomKind kind, TWebContainer& parent)
-    : control_(control), element_(kind, parent.ContainerElement()) {
+    : control_(control), element_(kind, parent.ContainerElement(), control.Name()) {
     Listen(element_.Id());
 }
 

@@ -5,9 +5,10 @@
 enum class TDomKind { Form = 0, Label = 1, Panel = 2, StaticText = 3, Edit = 4 };
 
 extern "C" {
-// A new element of that kind inside the parent element (0: the page's form holder), hidden
-// until shown.
-int lintuvo_dom_create(int kind, int parent);
+// The element of that kind inside the parent element (0: the page's form holder) for the
+// component of that name: the one the page was written with (its first paint), taken as it
+// shows, else a new one, hidden until shown.
+int lintuvo_dom_create(int kind, int parent, const char* name);
 void lintuvo_dom_remove(int element);
 void lintuvo_dom_bounds(int element, int left, int top, int width, int height);
 // A caption, or an input's value (then the caret goes to the start, as a classic box's does).

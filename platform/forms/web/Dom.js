@@ -27,6 +27,18 @@ mergeInto(LibraryManager.library, {
       return document.getElementById('lintuvo') || document.body;
     },
 
+    // The element of the page's first paint (written by the build from the same description)
+    // for a component: a child of `into` of its tag, kind and name, not taken yet.
+    painted: function(into, tag, kindClass, name) {
+      for (var c = into.firstElementChild; c; c = c.nextElementSibling) {
+        if (!c.lintuvoAdopted && c.tagName === tag.toUpperCase() &&
+            c.classList.contains(kindClass) && c.getAttribute('data-lintuvo-name') === name) {
+          return c;
+        }
+      }
+      return null;
+    },
+
     // Classic bevel colours: light above and left, shadow below and right when raised.
     bevelColors: function(cut) {
       if (cut === 2) return ['#ffffff', '#808080'];
@@ -187,14 +199,24 @@ mergeInto(LibraryManager.library, {
   },
 
   lintuvo_dom_create__deps: ['$LintuvoDom'],
-  lintuvo_dom_create__sig: 'iii',
-  lintuvo_dom_create: function(kind, parent) {
+  lintuvo_dom_create__sig: 'iiii',
+  lintuvo_dom_create: function(kind, parent, nameUtf8) {
     var tag = ['div', 'div', 'button', 'span', 'input'][kind];
-    var el = document.createElement(tag);
+    var kindClass = 'lintuvo-' + LintuvoDom.kinds[kind];
+    var name = UTF8ToString(nameUtf8);
+    var into = parent ? LintuvoDom.elements[parent] : LintuvoDom.holder();
     var id = LintuvoDom.next++;
-    el.className = 'lintuvo-' + LintuvoDom.kinds[kind];
+    var el = LintuvoDom.painted(into, tag, kindClass, name);
+    if (el) {
+      // The page's first paint: taken over as it shows, so the window never goes blank.
+      el.lintuvoAdopted = true;
+    } else {
+      el = document.createElement(tag);
+      el.className = kindClass;
+      el.setAttribute('data-lintuvo-name', name);
+      el.hidden = true;
+    }
     el.id = 'lintuvo-' + id;
-    el.hidden = true;
     if (kind === 2) el.type = 'button';
     if (kind === 4) {
       el.type = 'text';
@@ -256,7 +278,7 @@ mergeInto(LibraryManager.library, {
     var css = '#' + (rgb | 0x1000000).toString(16).slice(1);
     el.style.backgroundColor = css;
     // The page around the window takes the window's colour.
-    if (el.className === 'lintuvo-form') document.documentElement.style.backgroundColor = css;
+    if (el.classList.contains('lintuvo-form')) document.documentElement.style.backgroundColor = css;
   },
 
   lintuvo_dom_font__deps: ['$LintuvoDom'],

@@ -4,8 +4,8 @@
 #include "platform/forms/web/Fonts.h"
 #include "platform/forms/web/Text.h"
 
-TDomElement::TDomElement(TDomKind kind, int parent)
-    : id_(lintuvo_dom_create(static_cast<int>(kind), parent)) {}
+TDomElement::TDomElement(TDomKind kind, int parent, const std::string& name)
+    : id_(lintuvo_dom_create(static_cast<int>(kind), parent, name.c_str())) {}
 
 TDomElement::~TDomElement() {
     lintuvo_dom_remove(id_);

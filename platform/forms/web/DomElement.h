@@ -9,7 +9,8 @@
 
 class TDomElement {
 public:
-    TDomElement(TDomKind kind, int parent);
+    // `name`: the component's (empty for a form, whose name comes later).
+    TDomElement(TDomKind kind, int parent, const std::string& name);
     ~TDomElement();
     TDomElement(const TDomElement&) = delete;
     TDomElement& operator=(const TDomElement&) = delete;

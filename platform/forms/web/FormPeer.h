@@ -7,7 +7,7 @@
 
 class TWebFormPeer : public IFormPeer, public TWebContainer {
 public:
-    explicit TWebFormPeer(TForm& form) : form_(form), element_(TDomKind::Form, 0) {}
+    explicit TWebFormPeer(TForm& form) : form_(form), element_(TDomKind::Form, 0, form.Name()) {}
 
     int ContainerElement() const override { return element_.Id(); }
 

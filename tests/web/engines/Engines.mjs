@@ -182,6 +182,8 @@ function wrap(page, evaluate) {
       await page.mouse.click(x, y);
     },
     press: (key) => page.keyboard.press(key),
+    // The page as drawn, a PNG.
+    screenshot: async () => Buffer.from(await page.screenshot()),
     type: (text) => page.keyboard.type(text),
     close: () => page.close(),
   };
@@ -197,7 +199,7 @@ export const kShown = '.lintuvo-label';
 export async function openSite(engine, url, options) {
   const page = await engine.newPage(options);
   await page.goto(url);
-  await page.waitFor(() => document.querySelector('.lintuvo-form:not([hidden])') !== null,
+  await page.waitFor(() => document.querySelector('.lintuvo-form.lintuvo-running:not([hidden])') !== null,
     undefined, {seconds: 120, what: 'the window'});
   return page;
 }

@@ -205,7 +205,7 @@ def main():
         page = Page()
         page.view.load_uri(url)
         page.wait_for("document.readyState === 'complete'", "the page to load", 120)
-        page.wait_for("document.querySelector('.lintuvo-form:not([hidden])') !== null",
+        page.wait_for("document.querySelector('.lintuvo-form.lintuvo-running:not([hidden])') !== null",
                       "the window", 120)
         check(True, "WebKitGTK: the window shows")
 

@@ -128,7 +128,7 @@ export async function openProgram(context, url, {files, init, initArg} = {}) {
   }
   if (init) await page.addInitScript(init, initArg);
   await page.goto(url);
-  await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
   page.lintuvoErrors = errors;
   page.lintuvoConsole = lines;
   return page;

@@ -157,7 +157,7 @@ test('over HTTPS the service worker installs, and the page counts with the host 
     assert.ok(sent.some((line) => line.path === '/lintuvo.wasm' && line.encoding === 'br'), 'brotli over HTTPS');
     await apache.close();
     await page.goto(apache.https);
-    await page.waitFor(() => document.querySelector('.lintuvo-form:not([hidden])') !== null,
+    await page.waitFor(() => document.querySelector('.lintuvo-form.lintuvo-running:not([hidden])') !== null,
       undefined, {seconds: 60, what: 'the window, offline'});
     await counts(page);
   } finally {

@@ -95,7 +95,7 @@ export async function openSite(context, url) {
 
 // The program's window shows, or the start failure's message does: which one.
 export async function outcome(page) {
-  await page.waitForSelector('.lintuvo-form:not([hidden]), .lintuvo-start-failed',
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden]), .lintuvo-start-failed',
     {state: 'attached', timeout: 60000});
   return page.evaluate(() => {
     const message = document.querySelector('.lintuvo-start-failed');

@@ -179,7 +179,7 @@ test('the page leads to the licence\'s notice, its text and the source of this v
   try {
     const page = await context.newPage();
     await page.goto(server.url);
-    await page.waitForSelector('.lintuvo-form:not([hidden])');
+    await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])');
     const link = page.getByRole('link', {name: '授權與原始碼'});
     const r = await link.boundingBox();
     const form = await page.locator('.lintuvo-form').boundingBox();

@@ -44,7 +44,7 @@ async function open(options) {
   const page = await context.newPage();
   await page.clock.install();
   await page.goto(server.url);
-  await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+  await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
   return {context, page};
 }
 
@@ -201,7 +201,7 @@ test('without inset and ResizeObserver the window is still fitted to the page', 
     await context.addInitScript(() => { delete window.ResizeObserver; });
     const page = await context.newPage();
     await page.goto(old.url);
-    await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+    await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
     await page.waitForFunction(() => {
       const r = document.querySelector('.lintuvo-form').getBoundingClientRect();
       return Math.abs(r.width - 1000) < 0.5 && Math.abs(r.top - (1000 - 550 * 1000 / 792) / 2) < 0.5;
@@ -229,7 +229,7 @@ test('the window, its panels and boxes and the licence\'s link keep out of the s
     const insets = {top: 0, left: 47, right: 47, bottom: 21};
     await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
     await page.goto(server.url);
-    await page.waitForSelector('.lintuvo-form:not([hidden])', {timeout: 60000});
+    await page.waitForSelector('.lintuvo-form.lintuvo-running:not([hidden])', {timeout: 60000});
     const safe = {x: insets.left, y: insets.top, right: 844 - insets.right, bottom: 390 - insets.bottom};
     await page.waitForFunction((s) => {
       const r = document.querySelector('.lintuvo-form').getBoundingClientRect();
