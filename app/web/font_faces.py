@@ -19,16 +19,28 @@ FACES = [
 
 # The licences a face's copyright file may name, known by a phrase of their text: the name in
 # English and in Chinese. A licence not known here stops the build, so that no face is shipped
-# under terms nobody read.
+# under terms nobody read. The phrases allow for the machine-readable form's short names
+# ("ARPHIC-PUBLIC-LICENSE", "SIL-OFL-1.1") and for a name folded over two lines, as newer
+# releases of the packages write them.
 LICENCES = [
-    (re.compile(r"ARPHIC PUBLIC LICENSE"), "Arphic Public License", "文鼎公眾授權書"),
-    (re.compile(r"SIL OPEN FONT LICENSE", re.I), "SIL Open Font License", "SIL 開放字型授權"),
+    (re.compile(r"ARPHIC[\s-]+PUBLIC[\s-]+LICENSE"), "Arphic Public License", "文鼎公眾授權書"),
+    (re.compile(r"SIL[\s-]+OPEN[\s-]+FONT[\s-]+LICENSE|\bSIL-OFL-1\.1\b|\bOFL-1\.1\b", re.I),
+     "SIL Open Font License", "SIL 開放字型授權"),
     (re.compile(r"GNU General Public License v\.2 with the\s+exceptions"),
      "GNU General Public License, version 2, with the font exceptions of its copyright file",
      "GNU 通用公共授權條款第 2 版，附版權說明中的字型例外條款"),
 ]
 # Another licence's text a copyright file points to rather than holds.
 COMMON_LICENCE = re.compile(r"/usr/share/common-licenses/([A-Za-z0-9.+-]+)")
+
+
+def licence_named(text):
+    """(English name, Chinese name) of the first known licence a copyright file's text names, or
+    None."""
+    for phrase, english, chinese in LICENCES:
+        if phrase.search(text):
+            return english, chinese
+    return None
 
 
 def query(*arguments):
@@ -45,12 +57,11 @@ def debian_source(path):
     copyright_path = f"/usr/share/doc/{owner}/copyright"
     with open(copyright_path, encoding="utf-8") as f:
         text = f.read()
-    for phrase, english, chinese in LICENCES:
-        if phrase.search(text):
-            break
-    else:
+    named = licence_named(text)
+    if named is None:
         raise SystemExit(f"{copyright_path}: a licence make_fonts.py does not know; "
                          "read it and name it in font_faces.py")
+    english, chinese = named
     common = sorted(set("/usr/share/common-licenses/" + m for m in COMMON_LICENCE.findall(text)))
     return {"package": owner, "source": source, "version": version,
             "copyright": copyright_path, "licence": english, "licence_zh": chinese,
