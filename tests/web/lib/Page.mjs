@@ -64,7 +64,9 @@ export function serve(folders, {headers = {}, routes = {}} = {}) {
       'Cache-Control': 'no-cache',
       ...headers,
     });
-    fs.createReadStream(file).pipe(response);
+    // A file removed as it is sent (a test's copy of the site cleaned up while its page still
+    // asks for more) ends that answer, not the test's process.
+    fs.createReadStream(file).on('error', () => response.destroy()).pipe(response);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {

@@ -17,11 +17,12 @@ const kSubsets = [
   {subset: 'sans.woff2', file: '/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf',
     face: 'Liberation Sans'},
 ];
-// The licences a Debian font's copyright file may hold, by a phrase of it, and the name the
-// about page must give.
+// The licences a Debian font's copyright file may hold, by a phrase of it (the name on one line
+// or folded over two, or only the machine-readable form's short name, as newer releases write
+// it), and the name the about page must give.
 const kLicences = [
-  {phrase: /ARPHIC PUBLIC LICENSE/, name: 'Arphic Public License'},
-  {phrase: /SIL OPEN FONT LICENSE/i, name: 'SIL Open Font License'},
+  {phrase: /ARPHIC[\s-]+PUBLIC[\s-]+LICENSE/, name: 'Arphic Public License'},
+  {phrase: /SIL[\s-]+OPEN[\s-]+FONT[\s-]+LICENSE|\b(SIL-)?OFL-1\.1\b/i, name: 'SIL Open Font License'},
   {phrase: /GNU General Public License v\.2 with the\s+exceptions/,
     name: 'GNU General Public License, version 2'},
 ];
