@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,8 @@ QIcon BuiltInIcon() {
 
 QtMessageHandler qtMessages = nullptr;
 
+QApplication* keptApplication = nullptr;
+
 // Qt gives up with a fatal message when no platform starts (a display that answered but is not
 // one, a missing plugin), and would abort: the program ends with one line and status 1 instead,
 // before it has loaded anything.
@@ -59,9 +62,13 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 } // namespace
 
 ApplicationPeer::ApplicationPeer() {
-    qtMessages = qInstallMessageHandler(EndOnFatal);
-    app_ = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(qtMessages);
+    // One kept from an earlier start (see the destructor) starts again as it is.
+    app_.reset(std::exchange(keptApplication, nullptr));
+    if (!app_) {
+        qtMessages = qInstallMessageHandler(EndOnFatal);
+        app_ = std::make_unique<QApplication>(argc, argv);
+        qInstallMessageHandler(qtMessages);
+    }
     // The installed desktop entry; a build run in place has none, and that is fine.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lintuvo.Lintuvo"));
     QIcon icon = BuiltInIcon();
@@ -70,7 +77,19 @@ ApplicationPeer::ApplicationPeer() {
     closeSignals_ = std::make_unique<CloseSignals>();
 }
 
-ApplicationPeer::~ApplicationPeer() = default;
+// Qt's Wayland client can hang in its own teardown (Qt 6.11; seen on a busy machine nearly every
+// time): its event thread, told to quit while a read the main thread prepared for it is still
+// open, ends without cancelling it, and the frame-event thread then waits for that reader in
+// wl_display_read_events forever. On Wayland the QApplication is kept instead, its windows' ends
+// sent to the compositor; the connection goes with the process.
+ApplicationPeer::~ApplicationPeer() {
+    closeSignals_.reset();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    keptApplication = app_.release();
+}
 
 void ApplicationPeer::SetTitle(const std::string& cp950) {
     QCoreApplication::setApplicationName(ToQt(cp950));
