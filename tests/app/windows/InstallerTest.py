@@ -545,7 +545,10 @@ class InstallerTest(unittest.TestCase):
         return lambda: self.wine("reg", "delete", key if had_parent else parent, "/f")
 
     def test_2_silent_install_puts_everything_in_place(self):
-        self.assertEqual(self.install(), 0)
+        # For everyone by name: a plain /S goes for everyone only from an elevated process, and
+        # Wine gives one only up to Wine 8 (Wine 10 starts an administrator's programs with the
+        # limited token, as Windows does under UAC, and /AllUsers then asks to be elevated).
+        self.assertEqual(self.install("/AllUsers"), 0)
         self.assert_installed_in(FIRST_FOLDER)
         # The snapshot that the uninstall is compared with sees what the install added.
         added = set(self.registry()) - set(self.registry_before)
@@ -970,9 +973,9 @@ class InstallerTest(unittest.TestCase):
         env = dict(TEMP=r"C:\gone", TMP=r"C:\gone")
         temp = self.temp_folder()
         local_temp = unix_path(self.user_folder() + r"\AppData\Local\Temp")
-        if os.path.isdir(local_temp):
+        set_aside = os.path.isdir(local_temp)
+        if set_aside:
             os.rename(local_temp, local_temp + ".aside")
-            self.addCleanup(os.rename, local_temp + ".aside", local_temp)
         for name in ["TEMP", "TMP"]:
             self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/d", r"C:\gone", "/f")
         try:
@@ -987,6 +990,9 @@ class InstallerTest(unittest.TestCase):
         finally:
             for name in ["TEMP", "TMP"]:
                 self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/d", temp, "/f")
+            # Back before the steps below: since Wine 10 it is the user's Temp folder itself.
+            if set_aside:
+                os.rename(local_temp + ".aside", local_temp)
         # Its uninstaller gone or emptied.
         dat = unix_path(r"C:\Kept\Uninstall.dat")
         with open(dat, "rb") as f:
