@@ -614,14 +614,17 @@ class InstallerTest(unittest.TestCase):
 
         self.assert_prefix_as_before()
 
-    def test_7_for_the_user_alone_with_a_desktop_shortcut(self):
-        appdata = r"C:\users\root\AppData"
+    def user_folders(self):
+        """The user's AppData folder, Start menu programs and Desktop, in the prefix."""
         local = self.wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.decode().strip()
         user = local.split("\\")[2] if local.count("\\") >= 2 else "root"
         appdata = rf"C:\users\{user}\AppData"
+        return (appdata, appdata + r"\Roaming\Microsoft\Windows\Start Menu\Programs",
+                rf"C:\users\{user}\Desktop")
+
+    def test_7_for_the_user_alone_with_a_desktop_shortcut(self):
+        appdata, programs, desktop = self.user_folders()
         folder = appdata + r"\Local\Programs\Lintuvo"
-        programs = appdata + r"\Roaming\Microsoft\Windows\Start Menu\Programs"
-        desktop = rf"C:\users\{user}\Desktop"
         self.assertEqual(self.install("/CurrentUser", "/DesktopShortcut"), 0)
         self.assert_installed_in(folder, USER_UNINSTALL_KEY, programs, "/CurrentUser", desktop)
         # Neither the setup nor its uninstaller asks Windows for elevation: their manifests
@@ -1157,8 +1160,8 @@ class InstallerTest(unittest.TestCase):
         done = self.wine(READ_MESSAGE_BOX, title, timeout=60)
         return done.stdout.decode("utf-8", "replace").splitlines() if done.returncode == 0 else []
 
-    def start_interactive(self, folder, **env):
-        setup = subprocess.Popen(["wine", SETUP, "/D=" + folder], env=dict(self.env, **env),
+    def start_interactive(self, folder, *args, **env):
+        setup = subprocess.Popen(["wine", SETUP, *args, "/D=" + folder], env=dict(self.env, **env),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: setup.poll() is None and setup.kill())
         # The language, then the welcome, the licence and the options pages, each with Enter.
@@ -1199,9 +1202,9 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.contents(), contents)
         self.assertIsNone(self.uninstall_entry())
 
-    def install_and_start_from_the_last_page(self, folder, key, **env):
+    def install_and_start_from_the_last_page(self, folder, key, *args, **env):
         """The setup through its pages up to the folder page, then on to the end."""
-        setup, window, _ = self.start_interactive(folder, **env)
+        setup, window, _ = self.start_interactive(folder, *args, **env)
         self.finish_and_wait_for_lintuvo(setup, window, folder, key)
 
     def finish_and_wait_for_lintuvo(self, setup, window, folder, key):
@@ -1222,10 +1225,13 @@ class InstallerTest(unittest.TestCase):
             time.sleep(0.2)
 
     def test_9_interactively_the_last_page_starts_lintuvo(self):
+        # For the user alone, which no Wine asks to elevate (Wine 10 gives an administrator's
+        # programs the limited token, and its options page offers that scope first); the last
+        # page of an elevated setup is the elevation tests' part.
         folder = r"C:\Chosen"
-        self.install_and_start_from_the_last_page(folder, UNINSTALL_KEY)
-        self.assert_installed_in(folder)
-        self.assertEqual(self.uninstall_quietly(UNINSTALL_KEY).returncode, 0)
+        self.install_and_start_from_the_last_page(folder, USER_UNINSTALL_KEY, "/CurrentUser")
+        self.assert_installed_in(folder, USER_UNINSTALL_KEY, self.user_folders()[1], "/CurrentUser")
+        self.assertEqual(self.uninstall_quietly(USER_UNINSTALL_KEY).returncode, 0)
         self.wait_for_wine()
         self.assert_prefix_as_before()
 
