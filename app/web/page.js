@@ -1,7 +1,6 @@
-// The page around the program: the module's settings, the library files of its drive C, the
-// window's box scaled as a whole to the browser's window (aspect kept, centred, in landscape and
-// portrait alike) clear of the way to the licence, the boxes' touch areas, and a clear message
-// in place of a blank page when the program cannot start.
+// The page around the program: the module's settings, the library files of its drive C, what a
+// child does before the program runs, the program's start, and a clear message in place of a
+// blank page when the program cannot start. The window's place in the room is place.js's.
 'use strict';
 
 // The files the library loader puts into the file system before the program starts (file
@@ -294,6 +293,45 @@ function lintuvoSha256(bytes) {
     }, 250);
   }
 
+  // The script that places the window (place.js), deferred: it runs once the page is read and
+  // the stylesheet has come, before the page's DOMContentLoaded. It has run, or is to come, or
+  // was refused: its error event seen here, or gone by before this script ran, when the page
+  // had its DOMContentLoaded without it.
+  var placer = url('place.js');
+  var placeRan = function() { return typeof globalThis.lintuvoFit === 'function'; };
+  var placedOne;
+  var placed = new Promise(function(resolve) { placedOne = resolve; });
+  var placeRefused = function() {
+    fail('network', placer + ' not loaded: missing, or not the file this build made');
+  };
+  var pageRead = function() {
+    var navigation = performance.getEntriesByType && performance.getEntriesByType('navigation')[0];
+    return !!navigation && navigation.domContentLoadedEventStart > 0;
+  };
+  var settlePlace = function() {
+    if (failed || !awaited['place.js']) return;
+    if (placeRan()) {
+      arrived('place.js');
+      placedOne();
+    } else if (pageRead()) {
+      placeRefused();
+    }
+  };
+  if (placeRan()) {
+    placedOne();
+  } else {
+    wait('place.js', 'the window\'s placing script');
+    globalThis.lintuvoPlaced = settlePlace;
+    document.addEventListener('error', function(e) {
+      if (e.target && e.target.src === placer) placeRefused();
+    }, true);
+    document.addEventListener('DOMContentLoaded', function() {
+      settlePlace();
+      if (!placeRan()) placeRefused();
+    });
+    settlePlace();
+  }
+
   // The WebAssembly, asked for at once (its preload's request), read as it comes, and checked
   // against the build's SHA-256 before it is compiled.
   var wasmLink = document.querySelector('link[rel=preload][href="lintuvo.wasm"]');
@@ -347,16 +385,18 @@ function lintuvoSha256(bytes) {
   // frames on (the one that draws it, and the one that shows it drawn), or at most kFrames ms
   // where no frames come (a page opened behind others).
   var kFrames = 100;
-  var drawn = new Promise(function(resolve) {
-    setTimeout(resolve, kFrames);
-    if (typeof requestAnimationFrame !== 'function') return resolve();
-    requestAnimationFrame(function() {
-      requestAnimationFrame(function() { setTimeout(resolve, 0); });
+  var drawn = placed.then(function() {
+    return new Promise(function(resolve) {
+      setTimeout(resolve, kFrames);
+      if (typeof requestAnimationFrame !== 'function') return resolve();
+      requestAnimationFrame(function() {
+        requestAnimationFrame(function() { setTimeout(resolve, 0); });
+      });
     });
   });
   // The program compiles it once it is whole; a failure then is the browser's.
   Module.instantiateWasm = function(imports, receive) {
-    Promise.all([wasm, stylesheet, drawn]).then(function(ready) {
+    Promise.all([wasm, stylesheet, placed, drawn]).then(function(ready) {
       var bytes = ready[0];
       if (!bytes || failed) return;
       return WebAssembly.instantiate(bytes, imports).then(function(result) {
@@ -387,169 +427,4 @@ function lintuvoSha256(bytes) {
     }
   });
   document.body.appendChild(script);
-})();
-
-(function() {
-  var holder = document.getElementById('lintuvo');
-  var about = document.querySelector('.lintuvo-about');
-  var placed = '';
-
-  // A control's place in the form, as the program set it, else as the page's first paint has
-  // it (whether it shows yet or not).
-  function place(el) {
-    var s = el.style;
-    var painted = s.left ? s : getComputedStyle(el);
-    return {left: parseFloat(painted.left) || 0, top: parseFloat(painted.top) || 0,
-      width: parseFloat(painted.width) || 0, height: parseFloat(painted.height) || 0};
-  }
-
-  // A box's touch area: the box grown to 44 CSS pixels each way at least, into the inert space
-  // around it (its caption, the number above), never over a panel or another box. A tap on it
-  // focuses the box as a tap on the box does.
-  function touchArea(edit, scale) {
-    var area = edit.lintuvoTouchArea;
-    if (!area) {
-      area = edit.lintuvoTouchArea = document.createElement('label');
-      area.className = 'lintuvo-touch-area';
-      area.htmlFor = edit.id;
-      area.setAttribute('aria-hidden', 'true');
-      // Focused here too: a label passes on no click that follows another closely (a second
-      // tap, a double click).
-      area.addEventListener('click', function(e) {
-        e.preventDefault();
-        edit.focus();
-      });
-      edit.parentNode.insertBefore(area, edit);
-    }
-    var side = Math.ceil(44 / scale) + 1;
-    var box = place(edit);
-    var width = Math.max(box.width, side);
-    var height = Math.max(box.height, side);
-    var form = edit.parentNode;
-    // Centred on the box, but inside the form, which cuts off what runs past its edges: a box
-    // near an edge grows the other way, over its caption.
-    var r = {left: box.left + (box.width - width) / 2, top: box.top + (box.height - height) / 2};
-    r.left = Math.max(0, Math.min(r.left, form.offsetWidth - width));
-    r.top = Math.max(0, Math.min(r.top, form.offsetHeight - height));
-    r.right = r.left + width;
-    r.bottom = r.top + height;
-    var others = form.querySelectorAll('.lintuvo-panel, .lintuvo-edit');
-    for (var i = 0; i < others.length; ++i) {
-      var o = others[i];
-      if (o === edit || o.hidden) continue;
-      var p = place(o);
-      var ol = p.left, ot = p.top, or = ol + p.width, ob = ot + p.height;
-      if (ol >= r.right || or <= r.left || ot >= r.bottom || ob <= r.top) continue;
-      // Away from it on the side where it lies: below or above the box, else beside it.
-      if (ot >= box.top + box.height) r.bottom = ot;
-      else if (ob <= box.top) r.top = ob;
-      else if (ol >= box.left + box.width) r.right = ol;
-      else if (or <= box.left) r.left = or;
-    }
-    // What the cut took on one side is grown on the other, as far as the form allows.
-    if (r.bottom - r.top < height) {
-      if (r.bottom < box.top + height) r.top = Math.max(0, r.bottom - height);
-      else r.bottom = Math.min(form.offsetHeight, r.top + height);
-    }
-    if (r.right - r.left < width) {
-      if (r.right < box.left + width) r.left = Math.max(0, r.right - width);
-      else r.right = Math.min(form.offsetWidth, r.left + width);
-    }
-    area.style.left = r.left + 'px';
-    area.style.top = r.top + 'px';
-    area.style.width = (r.right - r.left) + 'px';
-    area.style.height = (r.bottom - r.top) + 'px';
-  }
-
-  // The window's scale and place in the room: as large as it fits, centred, and clear of the
-  // way to the licence in the room's bottom right corner. Where the room beside or below it is
-  // too narrow for the link, the window moves away from the corner; where it has none, the
-  // window is made as much smaller as the link needs, beside or below it, whichever keeps it
-  // larger.
-  function layout(width, height, formWidth, formHeight) {
-    var linkWidth = about ? about.offsetWidth : 0;
-    var linkHeight = about ? about.offsetHeight : 0;
-    var scale = Math.min(width / formWidth, height / formHeight);
-    if (linkWidth && width - formWidth * scale < linkWidth &&
-        height - formHeight * scale < linkHeight) {
-      var clear = Math.max(Math.min((width - linkWidth) / formWidth, height / formHeight),
-        Math.min(width / formWidth, (height - linkHeight) / formHeight));
-      // A room smaller than the link itself: the window is not given up for it.
-      if (clear > 0) scale = clear;
-    }
-    var freeX = width - formWidth * scale;
-    var freeY = height - formHeight * scale;
-    var left = freeX / 2;
-    var top = freeY / 2;
-    if (linkWidth && left < linkWidth && top < linkHeight) {
-      // The smaller move of the two that clear the corner (a room made to fit the link may
-      // come out a rounding error short of it).
-      var besideMove = freeX >= linkWidth - 0.01 ? linkWidth - left : Infinity;
-      var belowMove = freeY >= linkHeight - 0.01 ? linkHeight - top : Infinity;
-      if (besideMove < Infinity && besideMove <= belowMove) left = freeX - linkWidth;
-      else if (belowMove < Infinity) top = freeY - linkHeight;
-    }
-    return {scale: scale, left: left, top: top};
-  }
-
-  function fit() {
-    var form = holder.querySelector('.lintuvo-form');
-    if (!form || !form.offsetWidth || !form.offsetHeight) return;
-    // The holder is the window less its safe areas (the stylesheet); an engine that cannot
-    // place it so still has the window itself.
-    var width = holder.clientWidth || document.documentElement.clientWidth;
-    var height = holder.clientHeight || document.documentElement.clientHeight;
-    var spot = layout(width, height, form.offsetWidth, form.offsetHeight);
-    var scale = spot.scale;
-    var transform = 'translate(' + spot.left + 'px, ' + spot.top + 'px) scale(' + scale + ')';
-    var edits = form.querySelectorAll('.lintuvo-edit');
-    for (var i = 0; i < edits.length; ++i) touchArea(edits[i], scale);
-    // Placing it changes its style, which the observer sees: only a new place is set.
-    if (transform === placed) return;
-    placed = transform;
-    form.style.transform = transform;
-    // Shown once placed (the stylesheet): the page's first paint never flashes unscaled.
-    form.classList.add('lintuvo-placed');
-  }
-  // Again once the program has the window: its boxes' touch areas from its own places.
-  globalThis.lintuvoFit = fit;
-
-  // Fitted once a frame at most, after layout and before paint: when the box shows or takes a
-  // size, and when the window changes. Fitting on every change while the program builds the
-  // window would lay the page out again for each of its elements. An engine without
-  // ResizeObserver fits at the window's changes and the form's, at the next frame.
-  var observe;
-  if (typeof ResizeObserver === 'function') {
-    var sizes = new ResizeObserver(fit);
-    sizes.observe(holder);
-    // The link's size too: its text takes another face once the device's fonts are read.
-    if (about) sizes.observe(about);
-    observe = function(form) { sizes.observe(form); };
-  } else {
-    var pending = false;
-    var fitSoon = function() {
-      if (pending) return;
-      pending = true;
-      requestAnimationFrame(function() {
-        pending = false;
-        fit();
-      });
-    };
-    addEventListener('resize', fitSoon);
-    observe = function(form) {
-      new MutationObserver(fitSoon).observe(form, {attributes: true, subtree: true,
-        attributeFilter: ['hidden']});
-      fitSoon();
-    };
-  }
-  var watch = function() {
-    var form = holder.querySelector('.lintuvo-form');
-    if (form && !form.lintuvoWatched) {
-      form.lintuvoWatched = true;
-      observe(form);
-    }
-  };
-  new MutationObserver(watch).observe(holder, {childList: true});
-  // The page's first paint is there already.
-  watch();
 })();

@@ -1,9 +1,13 @@
 // Start to the whole window painted, in headless Chromium: the program's page against a bare
-// page with the same texts, faces and colours, in interleaved rounds, each in a fresh browser
-// context (nothing cached). "Painted" is the frame after the window's box shows with its fonts
-// loaded: two animation frames on, from the navigation's start. Three configurations: the
-// machine's own faces, the site's WOFF2 faces (a browser that sees no Chinese or Liberation face
-// of the machine), and those at a CPU four times slower (a low-end phone).
+// page with the same texts, faces and colours, in interleaved rounds. "Painted" is the frame after
+// the window's box shows with its fonts loaded: two animation frames on, from the navigation's
+// start. Configurations: the machine's own faces, the site's WOFF2 faces (a browser that sees no
+// Chinese or Liberation face of the machine), those at a CPU four times slower (a low-end phone),
+// and those over a slow mobile network (Slow 4G); each as a first visit (a fresh browser context:
+// nothing cached) and, but for the network, as a repeat visit (the same context loaded once
+// before: the browser's cache, and the program's service worker). On a first visit the program's
+// page is also tapped on 正數 the moment it is painted: "tap counted" is when the program took
+// that tap (at once, or when it had started and replayed it), beside the bare page's paint.
 // Usage: node StartBench.mjs [ROUNDS]   (NODE_PATH, LINTUVO_SITE, LINTUVO_WEB_FIXTURES as for the tests)
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -12,15 +16,37 @@ import {serve, launch, kSite, kFixtures, fontconfigWithoutFaces}
 
 const rounds = Number(process.argv[2] || 20);
 const here = path.dirname(fileURLToPath(import.meta.url));
+// Lighthouse's "Slow 4G": 150 ms round trips, 1.6 Mbit/s down, 750 kbit/s up.
+const kSlow4G = {offline: false, latency: 150, downloadThroughput: 1638.4 * 1024 / 8,
+  uploadThroughput: 750 * 1024 / 8};
 
-// Resolves, in the page, to the time the window was whole on screen.
-function painted() {
-  return new Promise((done) => {
-    const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
+// In the page: globalThis.lintuvoPainted resolves to the time the window was whole on screen;
+// with `tap`, the window's 正數 is clicked then, and lintuvoTapCounted resolves to the time the
+// program had it (the program marks its window running once it has replayed what came early).
+function painted(tap) {
+  let counted;
+  globalThis.lintuvoTapCounted = new Promise((done) => { counted = done; });
+  globalThis.lintuvoPainted = new Promise((done) => {
     const whole = () => {
       const form = document.querySelector('.lintuvo-form.lintuvo-placed:not([hidden]), .bare');
       return form && form.querySelector('.lintuvo-panel, .panel');
     };
+    const running = () => document.querySelector('.lintuvo-form.lintuvo-running');
+    const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+      const at = performance.now();
+      done(at);
+      if (!tap) return;
+      document.querySelector('[data-lintuvo-name="PanelCount"]').click();
+      if (running()) {
+        counted(performance.now());
+        return;
+      }
+      new MutationObserver((_, observer) => {
+        if (!running()) return;
+        observer.disconnect();
+        counted(performance.now());
+      }).observe(document, {subtree: true, attributes: true, attributeFilter: ['class']});
+    }));
     const ready = () => document.fonts.ready.then(frames);
     if (whole()) return ready();
     new MutationObserver((_, observer) => {
@@ -32,46 +58,67 @@ function painted() {
   });
 }
 
-async function measure(browser, url, cpuRate) {
+async function measure(browser, url, {cpuRate = 1, network = null, repeat = false, tap = false}) {
   const context = await browser.newContext({viewport: {width: 792, height: 550}});
   const page = await context.newPage();
-  if (cpuRate > 1) {
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate: cpuRate});
+  const cdp = await context.newCDPSession(page);
+  if (cpuRate > 1) await cdp.send('Emulation.setCPUThrottlingRate', {rate: cpuRate});
+  if (network) {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', network);
   }
-  await page.addInitScript(`globalThis.lintuvoPainted = (${painted.toString()})();`);
+  await page.addInitScript(`(${painted.toString()})(${tap});`);
+  if (repeat) {
+    await page.goto(url);
+    await page.evaluate(() => globalThis.lintuvoPainted);
+    // The program's worker has all it keeps before the visit that counts.
+    await page.evaluate(() => navigator.serviceWorker && document.querySelector('.lintuvo-form') &&
+      navigator.serviceWorker.ready);
+  }
   await page.goto(url);
   const ms = await page.evaluate(() => globalThis.lintuvoPainted);
+  const tapped = tap ? await page.evaluate(() => globalThis.lintuvoTapCounted) : null;
   await context.close();
-  return ms;
+  return {ms, tapped};
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const p90 = (v) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.ceil(0.9 * v.length) - 1)];
+const fixed = (x, digits = 1) => +x.toFixed(digits);
 
-async function configuration(server, name, {env, cpuRate = 1}) {
+async function configuration(server, name, {env, goal = 1.2, ...how}) {
   const browser = await launch([], env);
   try {
-    await measure(browser, server.url, cpuRate); // the first start of the browser itself is not counted
+    await measure(browser, server.url, how); // the first start of the browser itself is not counted
     const rows = [];
     for (let round = 1; round <= rounds; ++round) {
       // Alternating which goes first, so neither always meets a cooler machine.
       const order = round % 2 ? ['lintuvo', 'bare'] : ['bare', 'lintuvo'];
-      const ms = {};
+      const r = {};
       for (const which of order) {
-        ms[which] = await measure(browser,
-          which === 'lintuvo' ? server.url : server.url + 'bench/bare.html', cpuRate);
+        r[which] = await measure(browser,
+          which === 'lintuvo' ? server.url : server.url + 'bench/bare.html',
+          {...how, tap: how.tap && which === 'lintuvo'});
       }
-      rows.push({lintuvo: ms.lintuvo, bare: ms.bare, ratio: ms.lintuvo / ms.bare});
+      rows.push({lintuvo: r.lintuvo.ms, bare: r.bare.ms, tapped: r.lintuvo.tapped});
     }
-    const ratios = rows.map((r) => r.ratio).sort((a, b) => a - b);
-    return {
+    const ratios = rows.map((r) => r.lintuvo / r.bare);
+    const row = {
       configuration: name,
-      'median Lintuvo ms': +median(rows.map((r) => r.lintuvo)).toFixed(1),
-      'median bare ms': +median(rows.map((r) => r.bare)).toFixed(1),
-      'median ratio': +median(ratios).toFixed(2),
-      'p90 ratio': +ratios[Math.min(ratios.length - 1, Math.ceil(0.9 * ratios.length) - 1)].toFixed(2),
-      goal: '<= 1.2',
+      'Lintuvo ms': fixed(median(rows.map((r) => r.lintuvo))),
+      'bare ms': fixed(median(rows.map((r) => r.bare))),
+      'ratio median': fixed(median(ratios), 2),
+      'ratio p90': fixed(p90(ratios), 2),
+      'ratio min..max': `${Math.min(...ratios).toFixed(2)}..${Math.max(...ratios).toFixed(2)}`,
+      goal: `<= ${goal}`,
     };
+    if (how.tap) {
+      const tapRatios = rows.map((r) => r.tapped / r.bare);
+      row['tap counted ms'] = fixed(median(rows.map((r) => r.tapped)));
+      row['tap ratio median (<= 1.5)'] = fixed(median(tapRatios), 2);
+      row['tap ratio p90'] = fixed(p90(tapRatios), 2);
+    }
+    return row;
   } finally {
     await browser.close();
   }
@@ -82,9 +129,16 @@ const fonts = fontconfigWithoutFaces();
 try {
   const woff2 = {...process.env, FONTCONFIG_FILE: fonts.file};
   const table = [];
-  table.push(await configuration(server, 'local faces', {}));
-  table.push(await configuration(server, 'WOFF2 faces', {env: woff2}));
-  table.push(await configuration(server, 'WOFF2, CPU x4', {env: woff2, cpuRate: 4}));
+  for (const repeat of [false, true]) {
+    const visit = repeat ? 'repeat' : 'first';
+    const tap = !repeat;
+    table.push(await configuration(server, `local faces, ${visit}`, {repeat, tap}));
+    table.push(await configuration(server, `WOFF2 faces, ${visit}`, {env: woff2, repeat, tap}));
+    table.push(await configuration(server, `WOFF2, CPU x4, ${visit}`,
+      {env: woff2, cpuRate: 4, repeat, tap}));
+  }
+  table.push(await configuration(server, 'WOFF2, Slow 4G, first',
+    {env: woff2, network: kSlow4G, tap: true, goal: 1.3}));
   console.table(table);
 } finally {
   fonts.remove();

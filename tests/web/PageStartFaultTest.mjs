@@ -152,7 +152,7 @@ function shown(message) {
     text: document.body ? document.body.innerText : ''};
 }
 
-const kFiles = ['lintuvo.wasm', 'lintuvo.js', 'page.js', 'lintuvo.css'];
+const kFiles = ['lintuvo.wasm', 'lintuvo.js', 'page.js', 'place.js', 'lintuvo.css'];
 const rows = [];
 for (const file of kFiles) {
   for (const fault of Object.keys(kFaults)) rows.push({file, fault});

@@ -27,7 +27,7 @@ from WebKitTest import Failed, Handler, Page, WebKit2, check  # noqa: E402
 # The page's own bound, and room for a machine several times slower running cases side by side.
 STALL = 10
 SLACK = 30
-FILES = ["lintuvo.wasm", "lintuvo.js", "page.js", "lintuvo.css"]
+FILES = ["lintuvo.wasm", "lintuvo.js", "page.js", "place.js", "lintuvo.css"]
 FAULTS = ["no answer", "headers and half its body, then nothing", "empty", "cut short"]
 # Pages open at once: each has its own web and network processes.
 AT_ONCE = 8
@@ -131,6 +131,10 @@ class Case:
         if self.file == "page.js":
             # No script of the page runs to say it: the stylesheet shows the page's own message.
             check(seen["console"] == [], f"{what}: nothing of the page ran")
+        elif self.file == "place.js" and seen["console"] == []:
+            # WebKit may hold page.js back while the page's deferred script has not come: then
+            # nothing of the page ran, and the stylesheet's message is the one shown.
+            pass
         else:
             named = self.url + self.file
             check(any(named in line for line in seen["console"]),
