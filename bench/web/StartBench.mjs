@@ -124,7 +124,8 @@ async function configuration(server, name, {env, goal = 1.2, ...how}) {
   }
 }
 
-const server = await serve({'/': kSite, '/fixtures/': kFixtures, '/bench/': here});
+// The site's gzip copies, as a host sends them (brotli only goes over HTTPS).
+const server = await serve({'/': kSite, '/fixtures/': kFixtures, '/bench/': here}, {compressed: true});
 const fonts = fontconfigWithoutFaces();
 try {
   const woff2 = {...process.env, FONTCONFIG_FILE: fonts.file};

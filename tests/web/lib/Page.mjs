@@ -30,8 +30,9 @@ const kTypes = {
 // Serves `folders` ({'/': dir, '/fixtures/': dir}) on 127.0.0.1; resolves to {url, close,
 // requests, posts}: every path asked for, and the bodies posted to /test-report (a page's
 // beacons, which outlive the page). `headers` go with every file; `routes` ({path: (request,
-// response) => ...}) answer those paths themselves, as a broken server would.
-export function serve(folders, {headers = {}, routes = {}} = {}) {
+// response) => ...}) answer those paths themselves, as a broken server would. With `compressed`,
+// a file's gzip copy (name.gz) goes in its place to a browser that takes gzip, as a host sends it.
+export function serve(folders, {headers = {}, routes = {}, compressed = false} = {}) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
   const requests = [];
   const posts = [];
@@ -59,14 +60,18 @@ export function serve(folders, {headers = {}, routes = {}} = {}) {
       response.writeHead(404).end();
       return;
     }
+    const gzip = compressed && /\bgzip\b/.test(request.headers['accept-encoding'] || '') &&
+      fs.existsSync(file + '.gz');
     response.writeHead(200, {
       'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      ...(compressed ? {Vary: 'Accept-Encoding'} : {}),
+      ...(gzip ? {'Content-Encoding': 'gzip'} : {}),
       ...headers,
     });
     // A file removed as it is sent (a test's copy of the site cleaned up while its page still
     // asks for more) ends that answer, not the test's process.
-    fs.createReadStream(file).on('error', () => response.destroy()).pipe(response);
+    fs.createReadStream(gzip ? file + '.gz' : file).on('error', () => response.destroy()).pipe(response);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
