@@ -1,7 +1,7 @@
 // The backend's factory: each backend folder (qt/, win32/) defines these once, in Backend.cpp.
 // Its CMakeLists.txt adds its sources to lintuvo_forms and defines the CMake function
 // lintuvo_add_form_resource(<target> <form class> <file>) that builds a description into the
-// program (see FormResource.h).
+// program (see FormDescription.h).
 #pragma once
 
 #include "platform/forms/Peers.h"

@@ -3,8 +3,8 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Backend.h"
+#include "platform/forms/FormDescription.h"
 #include "platform/forms/FormReader.h"
-#include "platform/forms/FormResource.h"
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     SetVisible(false);
@@ -42,7 +42,7 @@ void TForm::AfterConstruction() {
 }
 
 void TForm::ReadDescription() {
-    ReadForm(*this, FormResource(ClassName()));
+    ApplyForm(*this, FormDescription(ClassName()));
 }
 
 void TForm::SetClientSize(int width, int height) {

@@ -1,7 +1,9 @@
 // The registry that generated form description sources add themselves to at start-up.
 #pragma once
 
+#include "platform/forms/embedded/FormTreeData.h"
+
 #include <string_view>
 
-// Keeps `bytes` (static storage) under the form class name; returns true for use in an initializer.
-bool RegisterEmbeddedForm(std::string_view className, std::string_view bytes);
+// Keeps `data` (static storage) under the form class name; returns true for use in an initializer.
+bool RegisterEmbeddedForm(std::string_view className, const TFormData& data);

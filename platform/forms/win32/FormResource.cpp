@@ -1,12 +1,16 @@
-// Form descriptions as RCDATA resources of the executable, named by form class.
-#include "platform/forms/FormResource.h"
+// Form descriptions as RCDATA resources of the executable, named by form class, parsed when read.
+#include "platform/forms/FormDescription.h"
 
 #include "platform/forms/Exception.h"
+#include "platform/forms/FormParser.h"
 
 #include "platform/Windows.h"
 
 #include <cctype>
 #include <string>
+#include <string_view>
+
+namespace {
 
 std::string_view FormResource(std::string_view className) {
     // Resource compilers store names in capitals.
@@ -20,4 +24,10 @@ std::string_view FormResource(std::string_view className) {
     if (!bytes)
         throw Exception("the program has no form description for " + std::string(className));
     return {static_cast<const char*>(bytes), ::SizeofResource(self, found)};
+}
+
+} // namespace
+
+TFormObject FormDescription(std::string_view className) {
+    return ParseForm(FormResource(className));
 }

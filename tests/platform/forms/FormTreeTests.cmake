@@ -1,0 +1,35 @@
+# The form descriptions built into the program as parsed trees, and the build's tool that
+# writes them (platform/forms/embedded); the Linux and the web test folders both add them.
+# lintuvo_add_form_tree_tests(<test name prefix>)
+function(lintuvo_add_form_tree_tests prefix)
+    set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+    set(tree_test ${prefix}FormTreeTest)
+    set(sources ${here}/FormTreeTest.cpp $<TARGET_OBJECTS:lintuvo_ui_TForm1_form>)
+    foreach(class_file IN ITEMS TValueKinds:ValueKinds TFaultyForm:ApplyFault)
+        string(REPLACE ":" ";" class_file ${class_file})
+        list(GET class_file 0 class)
+        list(GET class_file 1 file)
+        set(source ${CMAKE_CURRENT_BINARY_DIR}/${class}Form.cpp)
+        lintuvo_form_tree_source(${class} ${here}/descriptions/${file}.dfm ${source})
+        list(APPEND sources ${source})
+    endforeach()
+    lintuvo_add_test(${tree_test} SOURCES ${sources} LIBS lintuvo_forms LABELS forms)
+    target_compile_definitions(${tree_test} PRIVATE LINTUVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_dependencies(${tree_test} lintuvo_ui_TForm1_form)
+    if(EMSCRIPTEN)
+        target_link_options(${tree_test} PRIVATE "SHELL:-s NODERAWFS=1")
+    endif()
+
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${prefix}FormTreeToolTest.work)
+    file(MAKE_DIRECTORY ${work})
+    add_test(NAME ${prefix}FormTreeToolTest
+        COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                -DTOOL=$<TARGET_FILE:lintuvo_form_tree> -DWORK=${work}
+                -P ${here}/FormTreeToolTest.cmake)
+    if(EMSCRIPTEN)
+        set(labels "forms;web")
+    else()
+        set(labels "forms;linux")
+    endif()
+    set_tests_properties(${prefix}FormTreeToolTest PROPERTIES LABELS "${labels}")
+endfunction()
