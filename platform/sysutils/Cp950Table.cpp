@@ -1,52 +1,103 @@
-// Code page 950 through the project's own table, where the C library cannot write the code page
-// (the web's musl only reads it). The table is generated from Python's cp950 codec at build time;
-// the reverse direction is built from it on first use, in one pass.
+// Code page 950 in the web build, where the C library cannot write the code page (the web's musl
+// only reads it). Built in, generated from Python's cp950 codec at build time: every code outside
+// standard Big5's two hanzi ranges, and the hanzi of the program's own texts. The rest of those
+// ranges is the browser's big5 decoder (Big5Decoder.js), whose hanzi there are code page 950's;
+// without that decoder they are not representable, as a character outside the code page is not.
 #include "Cp950.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+extern "C" int lintuvo_big5_decode(const unsigned char* codes, int count,
+                                   std::uint16_t* characters);
 
 namespace {
 
-constexpr int kTrailSlots = 157; // 0x40..0x7E, then 0xA1..0xFE
-
 #include "Cp950Table.inc"
 
-const std::uint16_t kCharacters[] = {LINTUVO_CP950_CHARACTERS};
-// Read as their characters, but never written: the code page writes those with other codes.
-const std::uint16_t kDuplicates[] = {LINTUVO_CP950_DUPLICATES};
-static_assert(sizeof kCharacters / sizeof kCharacters[0] == (0xFF - 0x81) * kTrailSlots);
+struct Pair {
+    std::uint16_t key;
+    std::uint16_t value;
+};
 
-int TrailSlot(unsigned char trail) {
-    if (trail >= 0x40 && trail <= 0x7E)
-        return trail - 0x40;
-    if (trail >= 0xA1 && trail <= 0xFE)
-        return trail - 0xA1 + (0x7F - 0x40);
-    return -1;
+struct Range {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+
+// Each built-in code and its character, by code.
+constexpr Pair kRead[] = {LINTUVO_CP950_READ};
+// The code written for each character that a built-in code reads as, by character: where
+// several codes read as one character, the one the code page writes.
+constexpr Pair kWritten[] = {LINTUVO_CP950_WRITTEN};
+// The codes that the browser's decoder reads, but for the built-in ones among them.
+constexpr Range kDecodedRanges[] = {LINTUVO_CP950_DECODED_RANGES};
+
+template <std::size_t N>
+std::uint16_t Find(const Pair (&pairs)[N], std::uint16_t key) {
+    const Pair* found = std::lower_bound(std::begin(pairs), std::end(pairs), key,
+                                         [](const Pair& p, std::uint16_t k) { return p.key < k; });
+    return found != std::end(pairs) && found->key == key ? found->value : 0;
 }
 
-unsigned char TrailOfSlot(int slot) {
-    return static_cast<unsigned char>(slot < 0x7F - 0x40 ? 0x40 + slot : 0xA1 + slot - 0x3F);
+bool IsTrail(unsigned char trail) {
+    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
 }
 
-// The code of each character of the basic plane, 0 for none; the lowest code where several read
-// as it. Indexed directly, so that it is made in one pass over the table, without sorting.
-const std::vector<std::uint16_t>& Codes() {
+bool DecodedByBrowser(std::uint16_t code) {
+    return IsTrail(code & 0xFF) &&
+           std::any_of(std::begin(kDecodedRanges), std::end(kDecodedRanges),
+                       [code](const Range& r) { return code >= r.first && code <= r.last; });
+}
+
+// The character of a two-byte code, 0 for none.
+std::uint16_t CharacterOf(std::uint16_t code) {
+    if (std::uint16_t c = Find(kRead, code))
+        return c;
+    if (!DecodedByBrowser(code))
+        return 0;
+    const unsigned char bytes[] = {static_cast<unsigned char>(code >> 8),
+                                   static_cast<unsigned char>(code & 0xFF)};
+    std::uint16_t c = 0;
+    return lintuvo_big5_decode(bytes, 1, &c) ? c : 0;
+}
+
+// The code of each character that the browser's decoder reads from its ranges, 0 for none; the
+// lowest code where several read as it. Made once, in one call to the decoder, the first time
+// a character that is not built in is written.
+const std::vector<std::uint16_t>& DecodedCodes() {
     static const auto codes = [] {
+        std::vector<std::uint16_t> all;
+        std::vector<unsigned char> bytes;
+        for (const Range& range : kDecodedRanges) {
+            for (unsigned code = range.first; code <= range.last; ++code) {
+                if (!DecodedByBrowser(static_cast<std::uint16_t>(code)))
+                    continue;
+                all.push_back(static_cast<std::uint16_t>(code));
+                bytes.push_back(static_cast<unsigned char>(code >> 8));
+                bytes.push_back(static_cast<unsigned char>(code & 0xFF));
+            }
+        }
+        std::vector<std::uint16_t> characters(all.size(), 0);
         std::vector<std::uint16_t> codeOf(0x10000, 0);
-        for (int i = 0; i < static_cast<int>(sizeof kCharacters / sizeof kCharacters[0]); ++i) {
-            if (kCharacters[i] == 0 || codeOf[kCharacters[i]] != 0)
-                continue;
-            int lead = 0x81 + i / kTrailSlots;
-            auto code = static_cast<std::uint16_t>(lead << 8 | TrailOfSlot(i % kTrailSlots));
-            if (std::find(std::begin(kDuplicates), std::end(kDuplicates), code) ==
-                std::end(kDuplicates))
-                codeOf[kCharacters[i]] = code;
+        if (lintuvo_big5_decode(bytes.data(), static_cast<int>(all.size()), characters.data())) {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (characters[i] != 0 && codeOf[characters[i]] == 0)
+                    codeOf[characters[i]] = all[i];
+            }
         }
         return codeOf;
     }();
     return codes;
+}
+
+// The code written for a character of the basic plane, 0 for none.
+std::uint16_t CodeOf(std::uint16_t character) {
+    if (std::uint16_t code = Find(kWritten, character))
+        return code;
+    return DecodedCodes()[character];
 }
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -98,8 +149,8 @@ std::optional<std::string> Cp950ToUtf8(std::string_view cp950) {
         }
         if (lead < 0x81 || lead > 0xFE || i + 1 >= cp950.size())
             return std::nullopt;
-        int slot = TrailSlot(static_cast<unsigned char>(cp950[++i]));
-        std::uint16_t c = slot < 0 ? 0 : kCharacters[(lead - 0x81) * kTrailSlots + slot];
+        auto trail = static_cast<unsigned char>(cp950[++i]);
+        std::uint16_t c = CharacterOf(static_cast<std::uint16_t>(lead << 8 | trail));
         if (c == 0)
             return std::nullopt;
         AppendUtf8(out, c);
@@ -109,7 +160,6 @@ std::optional<std::string> Cp950ToUtf8(std::string_view cp950) {
 
 std::optional<std::string> Utf8ToCp950(std::string_view utf8) {
     std::string out;
-    const auto& codes = Codes();
     for (std::size_t i = 0; i < utf8.size();) {
         auto c = NextUtf8(utf8, i);
         if (!c)
@@ -118,7 +168,7 @@ std::optional<std::string> Utf8ToCp950(std::string_view utf8) {
             out += static_cast<char>(*c);
             continue;
         }
-        const std::uint16_t code = *c < codes.size() ? codes[*c] : 0;
+        const std::uint16_t code = *c <= 0xFFFF ? CodeOf(static_cast<std::uint16_t>(*c)) : 0;
         if (code == 0)
             return std::nullopt;
         out += static_cast<char>(code >> 8);
