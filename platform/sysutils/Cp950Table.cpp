@@ -17,9 +17,12 @@ namespace {
 
 #include "Cp950Table.inc"
 
-struct Pair {
-    std::uint16_t key;
-    std::uint16_t value;
+constexpr int kTrailSlots = 157; // 0x40..0x7E, then 0xA1..0xFE
+
+// Consecutive built-in codes: the first one's place among all two-byte codes, and how many.
+struct Run {
+    int first;
+    int length;
 };
 
 struct Range {
@@ -27,34 +30,74 @@ struct Range {
     std::uint16_t last;
 };
 
-// Each built-in code and its character, by code.
-constexpr Pair kRead[] = {LINTUVO_CP950_READ};
-// The code written for each character that a built-in code reads as, by character: where
-// several codes read as one character, the one the code page writes.
-constexpr Pair kWritten[] = {LINTUVO_CP950_WRITTEN};
+constexpr Run kRuns[] = {LINTUVO_CP950_RUNS};
+// The characters of the runs' codes, in order.
+constexpr std::uint16_t kCharacters[] = {LINTUVO_CP950_CHARACTERS};
+// Read as their characters, but never written: the code page writes those with other codes.
+constexpr std::uint16_t kDuplicates[] = {LINTUVO_CP950_DUPLICATES};
 // The codes that the browser's decoder reads, but for the built-in ones among them.
 constexpr Range kDecodedRanges[] = {LINTUVO_CP950_DECODED_RANGES};
 
-template <std::size_t N>
-std::uint16_t Find(const Pair (&pairs)[N], std::uint16_t key) {
-    const Pair* found = std::lower_bound(std::begin(pairs), std::end(pairs), key,
-                                         [](const Pair& p, std::uint16_t k) { return p.key < k; });
-    return found != std::end(pairs) && found->key == key ? found->value : 0;
+int TrailSlot(unsigned char trail) {
+    if (trail >= 0x40 && trail <= 0x7E)
+        return trail - 0x40;
+    if (trail >= 0xA1 && trail <= 0xFE)
+        return trail - 0xA1 + (0x7F - 0x40);
+    return -1;
 }
 
-bool IsTrail(unsigned char trail) {
-    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE);
+// A code's place among all two-byte codes (lead bytes from 0x81), -1 for no code.
+int PlaceOf(std::uint16_t code) {
+    const int lead = code >> 8;
+    const int slot = TrailSlot(code & 0xFF);
+    return lead >= 0x81 && lead <= 0xFE && slot >= 0 ? (lead - 0x81) * kTrailSlots + slot : -1;
+}
+
+std::uint16_t CodeAt(int place) {
+    const int slot = place % kTrailSlots;
+    const int trail = slot < 0x7F - 0x40 ? 0x40 + slot : 0xA1 + slot - (0x7F - 0x40);
+    return static_cast<std::uint16_t>((0x81 + place / kTrailSlots) << 8 | trail);
+}
+
+std::uint16_t BuiltInCharacter(std::uint16_t code) {
+    const int place = PlaceOf(code);
+    int offset = 0;
+    for (const Run& run : kRuns) {
+        if (place < run.first)
+            break;
+        if (place < run.first + run.length)
+            return kCharacters[offset + place - run.first];
+        offset += run.length;
+    }
+    return 0;
+}
+
+// The lowest built-in code that reads as the character and is written for it, 0 for none.
+std::uint16_t BuiltInCode(std::uint16_t character) {
+    int offset = 0;
+    for (const Run& run : kRuns) {
+        for (int i = 0; i < run.length; ++i) {
+            if (kCharacters[offset + i] != character)
+                continue;
+            const std::uint16_t code = CodeAt(run.first + i);
+            if (std::find(std::begin(kDuplicates), std::end(kDuplicates), code) ==
+                std::end(kDuplicates))
+                return code;
+        }
+        offset += run.length;
+    }
+    return 0;
 }
 
 bool DecodedByBrowser(std::uint16_t code) {
-    return IsTrail(code & 0xFF) &&
+    return PlaceOf(code) >= 0 &&
            std::any_of(std::begin(kDecodedRanges), std::end(kDecodedRanges),
                        [code](const Range& r) { return code >= r.first && code <= r.last; });
 }
 
 // The character of a two-byte code, 0 for none.
 std::uint16_t CharacterOf(std::uint16_t code) {
-    if (std::uint16_t c = Find(kRead, code))
+    if (std::uint16_t c = BuiltInCharacter(code))
         return c;
     if (!DecodedByBrowser(code))
         return 0;
@@ -95,7 +138,7 @@ const std::vector<std::uint16_t>& DecodedCodes() {
 
 // The code written for a character of the basic plane, 0 for none.
 std::uint16_t CodeOf(std::uint16_t character) {
-    if (std::uint16_t code = Find(kWritten, character))
+    if (std::uint16_t code = BuiltInCode(character))
         return code;
     return DecodedCodes()[character];
 }

@@ -73,10 +73,10 @@ std::vector<std::string> Cp950Differences(std::string_view fixture) {
                                         : std::nullopt;
         const auto written = Utf8ToCp950(Utf8(static_cast<std::uint16_t>(c)));
         if (written != expected)
-            differences.push_back("write U+" +
-                                  Hex(std::string{static_cast<char>(c >> 8),
-                                                  static_cast<char>(c & 0xFF)}) +
-                                  ": " + Shown(written) + ", not " + Shown(expected));
+            differences.push_back(
+                "write U+" +
+                Hex(std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)}) + ": " +
+                Shown(written) + ", not " + Shown(expected));
     }
     return differences;
 }

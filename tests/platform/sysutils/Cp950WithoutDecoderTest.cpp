@@ -9,7 +9,7 @@
 namespace {
 
 TEST(Cp950WithoutDecoderTest, TheEngineHasNoTextDecoder) {
-    EXPECT_TRUE(EM_ASM_INT({ return typeof TextDecoder === 'undefined'; }));
+    EXPECT_TRUE(EM_ASM_INT({ return typeof TextDecoder == 'undefined'; }));
 }
 
 TEST(Cp950WithoutDecoderTest, SymbolsStillConvertBothWays) {
