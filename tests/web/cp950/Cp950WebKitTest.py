@@ -2,7 +2,8 @@
 """The web build's code page 950 in WebKitGTK (Cp950EngineTest.mjs in the others): every code
 read and every character of the basic plane written as Python's cp950 codec does, the hanzi
 through the engine's own big5 decoder; then a hanzi and a full-width digit typed into a box of
-the program's page, each two bytes against its MaxLength of 3, and Enter reading them as 0.
+the program's page, each two bytes against its MaxLength of 3, and Enter reading them as 0;
+without a big5 decoder, the program's own texts all there and any other hanzi refused in a box.
 
 Usage: Cp950WebKitTest.py HOST_FOLDER SITE_FOLDER
 """
@@ -17,9 +18,17 @@ import threading
 # The WebKitGTK page driver of the engine tests, with its scratch home.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engines"))
 import WebKitTest  # noqa: E402
-from WebKitTest import Failed, Gdk, Handler, Page, check  # noqa: E402
+from WebKitTest import Failed, Gdk, Handler, Page, WebKit2, check  # noqa: E402
 
 START_BOX = "起始數"
+WINDOW = "document.querySelector('.lintuvo-form.lintuvo-running:not([hidden])') !== null"
+VALUE = f"document.querySelector('input.lintuvo-edit[aria-label={json.dumps(START_BOX)}]').value"
+# Before the page's own scripts: a TextDecoder that knows every label but big5.
+WITHOUT_BIG5 = ("(() => { const Decoder = TextDecoder;"
+                " globalThis.TextDecoder = class extends Decoder { constructor(label, options) {"
+                " if (String(label).trim().toLowerCase() === 'big5')"
+                " throw new RangeError('no big5 here');"
+                " super(label, options); } }; })();")
 
 
 def serve(folder):
@@ -47,31 +56,47 @@ def compare_with_the_codec(page, url):
           f"WebKitGTK: every code read and every character written as Python's cp950 {result}")
 
 
-def type_into_the_box(page, url):
-    open_page(page, url,
-              "document.querySelector('.lintuvo-form.lintuvo-running:not([hidden])') !== null",
-              "the window")
-    value = f"document.querySelector('input.lintuvo-edit[aria-label={json.dumps(START_BOX)}]').value"
+def clear(page):
+    page.click("input.lintuvo-edit", START_BOX)
+    page.key(Gdk.KEY_End)
+    for _ in range(4):
+        page.key(Gdk.KEY_BackSpace)
 
-    def clear():
-        page.click("input.lintuvo-edit", START_BOX)
-        page.key(Gdk.KEY_End)
-        for _ in range(4):
-            page.key(Gdk.KEY_BackSpace)
 
-    for typed, kept in [("貓貓1", "貓1"), ("１１1", "１1"), ("貓１", "貓"), ("1貓2", "1貓")]:
-        clear()
+def type_and_see(page, rows, why):
+    for typed, kept in rows:
+        clear(page)
         page.type(typed)
-        shown = page.evaluate(value)
-        check(shown == kept, f"typed {typed}: the box keeps {kept}, at most 3 bytes ({shown})")
+        shown = page.evaluate(VALUE)
+        check(shown == kept, f"typed {typed}: the box keeps {kept}, {why} ({shown})")
+
+
+def type_into_the_box(page, url):
+    open_page(page, url, WINDOW, "the window")
+    type_and_see(page, [("貓貓1", "貓1"), ("１１1", "１1"), ("貓１", "貓"), ("1貓2", "1貓")],
+                 "at most 3 bytes")
     page.key(Gdk.KEY_Return)
-    check(page.evaluate(value) == "0", "Enter reads a start number with a hanzi as 0")
-    clear()
+    check(page.evaluate(VALUE) == "0", "Enter reads a start number with a hanzi as 0")
+    clear(page)
     page.type("１")
     page.key(Gdk.KEY_Return)
-    check(page.evaluate(value) == "0", "Enter reads a full-width digit as 0")
+    check(page.evaluate(VALUE) == "0", "Enter reads a full-width digit as 0")
     errors = page.evaluate("globalThis.lintuvoErrors")
     check(errors == [], f"no error in the page {errors}")
+
+
+def without_big5(url):
+    page = Page()
+    page.view.get_user_content_manager().add_script(WebKit2.UserScript.new(
+        WITHOUT_BIG5, WebKit2.UserContentInjectedFrames.TOP_FRAME,
+        WebKit2.UserScriptInjectionTime.START, None, None))
+    open_page(page, url, WINDOW, "the window without a big5 decoder")
+    texts = page.evaluate("[...document.querySelectorAll('.lintuvo-form *')]"
+                          ".filter((e) => e.children.length === 0).map((e) => e.textContent)"
+                          ".filter((t) => t.trim() !== '')")
+    check(sorted(texts) == sorted(["100", "倒數", "暫停", "正數", "起始數：", "間隔數："]),
+          f"without a big5 decoder: the window's texts, exact {texts}")
+    type_and_see(page, [("1貓2", "12"), ("１貓", "１"), ("貓", "")], "without a big5 decoder")
 
 
 def main():
@@ -81,6 +106,8 @@ def main():
         page = Page()
         compare_with_the_codec(page, host_url)
         type_into_the_box(page, site_url)
+        page.window.destroy()
+        without_big5(site_url)
         print("passed", flush=True)
         return 0
     except Failed as e:
