@@ -17,6 +17,7 @@ std::uint16_t At(std::string_view fixture, std::size_t index) {
                                       static_cast<unsigned char>(fixture[2 * index + 1]) << 8);
 }
 
+// The test's own, apart from the conversion that it checks.
 std::string Utf8(std::uint16_t c) {
     std::string out;
     if (c < 0x80) {
