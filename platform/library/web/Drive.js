@@ -46,14 +46,15 @@ mergeInto(LibraryManager.library, {
       return bytes ? bytes.slice() : null;
     },
     isFolder: function(path) {
-      var folder = LintuvoDrive.absolute(path);
-      if (folder === '/') return true;
+      var folder = LintuvoDrive.absolute(path).replace(/\/+$/, '');
+      if (folder === '') return true;
       return Object.keys(LintuvoDrive.files).some(function(file) {
         return file.startsWith(folder + '/');
       });
     },
     // The file system calls a library's JavaScript may make on its own files (a log of its
-    // own, say): open, write (at the end) and close, readFile and writeFile.
+    // own, say): open, write (at the end) and close, readFile and writeFile, and mkdirTree,
+    // which has nothing to do (a folder is there once a file is in it).
     fsCalls: null,
     fs: function() {
       if (LintuvoDrive.fsCalls) return LintuvoDrive.fsCalls;
@@ -86,6 +87,7 @@ mergeInto(LibraryManager.library, {
         writeFile: function(path, data) {
           LintuvoDrive.put(path, typeof data === 'string' ? new TextEncoder().encode(data) : data);
         },
+        mkdirTree: function() {},
       };
     },
   },
