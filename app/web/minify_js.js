@@ -3,11 +3,12 @@
 // does not package, so without this step the glue keeps every name of its source. Nothing that
 // a strict Content-Security-Policy refuses is added (terser writes no eval or new Function).
 //
-//     node minify_js.js [--enclose-glue] [--at-most <bytes>] <input> <output>
+//     node minify_js.js [--enclose-glue | --module] [--at-most <bytes>] <input> <output>
 //
 // --enclose-glue: the program's glue, a classic script whose top-level names are the page's
 // globals. It is wrapped in a function of its own, given the page's settings (its global Module),
 // so that its names can be shortened too and none of them lands in the page's global scope.
+// --module: an ES module (a library's JavaScript), whose top-level names are its own.
 // --at-most: the build fails when the script, as brotli -q 11 sends it, is larger.
 'use strict';
 const fs = require('fs');
@@ -15,26 +16,30 @@ const zlib = require('zlib');
 const terser = require('terser');
 
 function usage() {
-  console.error('usage: node minify_js.js [--enclose-glue] [--at-most <bytes>] <input> <output>');
+  console.error('usage: node minify_js.js [--enclose-glue | --module] [--at-most <bytes>] ' +
+    '<input> <output>');
   process.exit(2);
 }
 
 async function main() {
   const args = process.argv.slice(2);
   let glue = false;
+  let module = false;
   let bound = Infinity;
   while (args.length > 2) {
     const option = args.shift();
     if (option === '--enclose-glue') glue = true;
+    else if (option === '--module') module = true;
     else if (option === '--at-most' && /^[0-9]+$/.test(args[0] || '')) bound = Number(args.shift());
     else usage();
   }
-  if (args.length !== 2) usage();
+  if (args.length !== 2 || (glue && module)) usage();
   const [input, output] = args;
   const source = fs.readFileSync(input, 'utf8');
   const result = await terser.minify(source, {
     // The glue's var Module takes the page's own object, which it is given here.
     enclose: glue ? 'Module:globalThis.Module' : false,
+    module,
     compress: {passes: 2},
     mangle: true,
     // Texts as escapes, as in the source: read alike whatever encoding a host names.
