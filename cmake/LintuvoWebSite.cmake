@@ -14,6 +14,15 @@ set(more_methods $<TARGET_PROPERTY:LINTUVO_RUNTIME_METHODS>)
 target_link_options(lintuvo_web_runtime INTERFACE
     "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF8ToString,lengthBytesUTF8,stringToUTF8,stackSave,stackRestore,addFunction,removeFunction$<$<BOOL:${more_methods}>:,$<JOIN:${more_methods},,>>")
 
+# The command that minifies a script of the site with Debian's terser (app/web/minify_js.js, which
+# says why), followed by its options, input and output; LINTUVO_MINIFY_JS_SCRIPT is that script.
+find_program(LINTUVO_NODE node REQUIRED)
+find_path(LINTUVO_TERSER_MODULES terser/package.json PATHS /usr/share/nodejs NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(LINTUVO_MINIFY_JS_SCRIPT ${PROJECT_SOURCE_DIR}/app/web/minify_js.js)
+set(LINTUVO_MINIFY_JS ${CMAKE_COMMAND} -E env NODE_PATH=${LINTUVO_TERSER_MODULES} ${LINTUVO_NODE}
+    ${LINTUVO_MINIFY_JS_SCRIPT})
+
 # lintuvo_site_files(<folder in the site, . for its top> <file>...)
 # Copies the files into the site; each is copied again when it changes.
 function(lintuvo_site_files folder)

@@ -3,8 +3,8 @@
 // blank page when the program cannot start. The window's place in the room is place.js's.
 'use strict';
 
-// The files the library loader puts into the file system before the program starts (file
-// system path: URL; index.html preloads them): the stand-in voice module. A page that set its
+// The files the library loader puts on drive C before the program starts (path on the drive:
+// URL; index.html preloads them): the stand-in voice module. A page that set its
 // own list first keeps it.
 if (globalThis.lintuvoLibraryFiles === undefined) {
   globalThis.lintuvoLibraryFiles = {'/c/going32/govcapi.dll': 'drive_c/going32/govcapi.dll'};

@@ -1,4 +1,4 @@
-// Windows paths on Emscripten's file system, drive C being the folder /c.
+// Windows paths on the web build's files, drive C being the folder /c.
 #include "platform/library/web/DriveC.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// FileExists over stat() of Emscripten's file system, on the drive C mapping.
+// FileExists over stat(), on the drive C mapping: Emscripten's file system, or in a program
+// without one the library loader's drive (Drive.js).
 #include "platform/library/Library.h"
 
 #include "platform/library/web/DriveC.h"

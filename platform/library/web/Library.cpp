@@ -1,5 +1,5 @@
 // The Windows library functions over the web loader of Library.js: a library is a WebAssembly
-// module of its own in Emscripten's file system, its entries bound into the program's table.
+// module of its own, a file of drive C (Drive.js), its entries bound into the program's table.
 #include "platform/library/Library.h"
 
 #include "platform/library/web/DriveC.h"

@@ -1,21 +1,21 @@
 // The web build's library loader, for Library.cpp. A library is a WebAssembly module of its own,
-// with its own memory, in Emscripten's file system. Its entries are its exported functions; each
+// with its own memory, a file of drive C (Drive.js). Its entries are its exported functions; each
 // takes texts (NUL-terminated, copied into the module's memory for the call) or nothing, and
 // returns nothing. What it imports names the JavaScript it needs, as a DLL's imports name other
 // DLLs: an import module "Speech.js" is the ES module of that name beside the library's URL,
 // whose default export takes the host ({heap(), fs, path}: the library's own memory, the file
-// system, the library's path in it) and returns {imports, unload}.
+// system of drive C, the library's path in it) and returns {imports, unload}.
 //
 // Chromium refuses to compile a module above a few kilobytes synchronously on the main thread,
 // and an ES module can only be imported asynchronously; so before the program starts, the
-// site's library files are fetched, compiled, their JavaScript imported and the files put into
-// the file system, all at once and each within a deadline (a file that does not come in time is
+// site's library files are fetched, compiled, their JavaScript imported and the files put on
+// drive C, all at once and each within a deadline (a file that does not come in time is
 // missing, as for a 404), and LoadLibraryA only instantiates them, at once. Only documented
-// interfaces are used: the WebAssembly and Fetch APIs, FS, addRunDependency, addFunction.
+// interfaces are used: the WebAssembly and Fetch APIs, addRunDependency, addFunction.
 mergeInto(LibraryManager.library, {
-  $WebLibraries__deps: ['$FS', '$PATH', '$PATH_FS'],
+  $WebLibraries__deps: ['$LintuvoDrive', '$PATH'],
   // The files are asked for as soon as the script runs (the page preloads them), beside the
-  // program's own download; they go into the file system before the program starts.
+  // program's own download; they go on drive C before the program starts.
   $WebLibraries__postset: 'WebLibraries.fetching = WebLibraries.fetchAll();' +
     "Module['preRun'] = [].concat(Module['preRun'] || [], WebLibraries.prepareAll);",
   $WebLibraries: {
@@ -33,7 +33,7 @@ mergeInto(LibraryManager.library, {
       console.warn('Lintuvo: ' + text);
     },
 
-    // The files to put into the file system, path -> URL, as the page lists them.
+    // The files to put on drive C, path -> URL, as the page lists them.
     fileList: function() {
       return globalThis['lintuvoLibraryFiles'] || {};
     },
@@ -106,9 +106,8 @@ mergeInto(LibraryManager.library, {
         files.forEach(function(file) {
           if (!file) return;
           try {
-            var path = PATH_FS.resolve(file.path);
-            FS.mkdirTree(PATH.dirname(path));
-            FS.writeFile(path, file.bytes);
+            var path = LintuvoDrive.absolute(file.path);
+            LintuvoDrive.put(path, file.bytes);
             if (file.module) WebLibraries.prepared[path] = file;
           } catch (e) {
             WebLibraries.warn('library ' + file.path + ' not put in place: ' + e);
@@ -127,22 +126,22 @@ mergeInto(LibraryManager.library, {
       return true;
     },
 
-    // The compiled module and its JavaScript for the file now at `path`. A file put there after
-    // the start is compiled now, and has no JavaScript.
-    compiled: function(path) {
-      var bytes = FS.readFile(path);
+    // The compiled module and its JavaScript for the file `bytes` now at `path`. A file put there
+    // after the start is compiled now, and has no JavaScript.
+    compiled: function(path, bytes) {
       var prepared = WebLibraries.prepared[path];
       if (prepared && WebLibraries.sameBytes(prepared.bytes, bytes)) return prepared;
       return {module: new WebAssembly.Module(bytes), glues: {}};
     },
 
-    // The handle of the library instantiated from the file at `path`; throws when it is none.
+    // The handle of the library instantiated from the file at `path`, 0 where there is no file;
+    // throws when the file is no library.
     load: function(path) {
-      var node = FS.lookupPath(path, {follow: true}).node;
-      if (!FS.isFile(node.mode)) return 0;
+      var bytes = LintuvoDrive.read(path);
+      if (!bytes) return 0;
       var compiled;
       try {
-        compiled = WebLibraries.compiled(path);
+        compiled = WebLibraries.compiled(path, bytes);
       } catch (e) {
         throw new Error('not a WebAssembly module');
       }
@@ -154,7 +153,7 @@ mergeInto(LibraryManager.library, {
         if (!glue) throw new Error('needs ' + entry.module + ', which is not loaded');
         var made = glue['default']({
           heap: function() { return new Uint8Array(library.memory.buffer); },
-          fs: FS,
+          fs: LintuvoDrive.fs(),
           path: path,
         }) || {};
         if (made['unload']) library.unloads.push(made['unload']);
@@ -234,11 +233,9 @@ mergeInto(LibraryManager.library, {
     try {
       return WebLibraries.load(PATH.normalize(path));
     } catch (e) {
-      // No such file: the search goes on in silence. A file that is there but no library, or
-      // one that failed while it was being set up, is said.
-      if (!(e instanceof FS.ErrnoError)) {
-        WebLibraries.warn('library ' + path + ' not loaded: ' + (e && e.message || e));
-      }
+      // (No such file is no error: the search goes on in silence.) A file that is there but no
+      // library, or one that failed while it was being set up, is said.
+      WebLibraries.warn('library ' + path + ' not loaded: ' + (e && e.message || e));
       return 0;
     }
   },

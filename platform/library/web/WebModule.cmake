@@ -1,6 +1,7 @@
 # lintuvo_add_web_module(TARGET FILE <output file> [GLUE <file.js>] SOURCES ...): a WebAssembly
 # module of its own, the web build's library format, at FILE (such as <folder>/going32/govcapi.dll),
-# with GLUE, the JavaScript it imports from, copied beside it under its own name (web/Library.js).
+# with GLUE, the JavaScript it imports from, beside it under its own name (web/Library.js),
+# minified as the site's scripts are.
 function(lintuvo_add_web_module target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE;GLUE" "SOURCES")
     add_executable(${target} ${arg_SOURCES})
@@ -28,12 +29,12 @@ function(lintuvo_add_web_module target)
     if(arg_GLUE)
         get_filename_component(glue_name ${arg_GLUE} NAME)
         list(APPEND outputs ${folder}/${glue_name})
-        set(copy_glue COMMAND ${CMAKE_COMMAND} -E copy ${arg_GLUE} ${folder}/${glue_name})
+        set(copy_glue COMMAND ${LINTUVO_MINIFY_JS} --module ${arg_GLUE} ${folder}/${glue_name})
     endif()
     add_custom_command(OUTPUT ${outputs}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${arg_FILE}
         ${copy_glue}
-        DEPENDS ${target} ${arg_GLUE} COMMENT "Module ${arg_FILE}" VERBATIM)
+        DEPENDS ${target} ${arg_GLUE} ${LINTUVO_MINIFY_JS_SCRIPT} COMMENT "Module ${arg_FILE}" VERBATIM)
     add_custom_target(${target}_file ALL DEPENDS ${outputs})
 endfunction()
