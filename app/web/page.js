@@ -125,8 +125,8 @@ var Module = {
 };
 
 // SHA-256 of `bytes` (a Uint8Array) as Subresource Integrity gives it: "sha256-" and base64. The
-// page's own, since the browser's crypto.subtle is missing where the page is no secure context
-// (plain HTTP to a host name), and one way is the one every test runs.
+// page's own, for where the browser's crypto.subtle is missing: a page that is no secure context
+// (plain HTTP to a host name).
 function lintuvoSha256(bytes) {
   var k = [
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -170,6 +170,21 @@ function lintuvoSha256(bytes) {
     for (var shift = 24; shift >= 0; shift -= 8) digest += String.fromCharCode((h[i] >>> shift) & 255);
   }
   return 'sha256-' + btoa(digest);
+}
+
+// The same, resolved: the browser's own where it has one (off the main thread, which the page's
+// takes several milliseconds of as the program starts), else the page's.
+function lintuvoDigest(bytes) {
+  var subtle = globalThis.crypto && globalThis.crypto.subtle;
+  if (!subtle || typeof subtle.digest !== 'function') return Promise.resolve(lintuvoSha256(bytes));
+  return subtle.digest('SHA-256', bytes).then(function(digest) {
+    var d = new Uint8Array(digest);
+    var text = '';
+    for (var i = 0; i < d.length; ++i) text += String.fromCharCode(d[i]);
+    return 'sha256-' + btoa(text);
+  }, function() {
+    return lintuvoSha256(bytes);
+  });
 }
 
 // The start: the stylesheet, the program's script and its WebAssembly, each checked whole (the
@@ -293,10 +308,9 @@ function lintuvoSha256(bytes) {
     }, 250);
   }
 
-  // The script that places the window (place.js), deferred: it runs once the page is read and
-  // the stylesheet has come, before the page's DOMContentLoaded. It has run, or is to come, or
-  // was refused: its error event seen here, or gone by before this script ran, when the page
-  // had its DOMContentLoaded without it.
+  // The script that places the window (place.js), which runs as it comes, and which the page's
+  // load event waits for. It has run, or is to come, or was refused: its error event seen here,
+  // or gone by before this script ran, when the page had its load event without it.
   var placer = url('place.js');
   var placeRan = function() { return typeof globalThis.lintuvoFit === 'function'; };
   var placedOne;
@@ -304,10 +318,7 @@ function lintuvoSha256(bytes) {
   var placeRefused = function() {
     fail('network', placer + ' not loaded: missing, or not the file this build made');
   };
-  var pageRead = function() {
-    var navigation = performance.getEntriesByType && performance.getEntriesByType('navigation')[0];
-    return !!navigation && navigation.domContentLoadedEventStart > 0;
-  };
+  var pageRead = function() { return document.readyState === 'complete'; };
   var settlePlace = function() {
     if (failed || !awaited['place.js']) return;
     if (placeRan()) {
@@ -325,7 +336,7 @@ function lintuvoSha256(bytes) {
     document.addEventListener('error', function(e) {
       if (e.target && e.target.src === placer) placeRefused();
     }, true);
-    document.addEventListener('DOMContentLoaded', function() {
+    addEventListener('load', function() {
       settlePlace();
       if (!placeRan()) placeRefused();
     });
@@ -369,13 +380,14 @@ function lintuvoSha256(bytes) {
         return bytes;
       });
     }).then(function(bytes) {
-      var integrity = lintuvoSha256(bytes);
-      if (integrity !== wasmIntegrity) {
-        throw new Error(bytes.length + ' bytes, not the file this build made (' + integrity +
-          ', the page names ' + wasmIntegrity + ')');
-      }
-      arrived(file);
-      return bytes;
+      return lintuvoDigest(bytes).then(function(integrity) {
+        if (integrity !== wasmIntegrity) {
+          throw new Error(bytes.length + ' bytes, not the file this build made (' + integrity +
+            ', the page names ' + wasmIntegrity + ')');
+        }
+        arrived(file);
+        return bytes;
+      });
     }).catch(function(e) {
       fail('network', url(file) + ' not loaded: ' + (e && e.message || e));
       return null;

@@ -1,12 +1,14 @@
 // The window's box scaled as a whole to the browser's window (aspect kept, centred, in landscape
 // and portrait alike) clear of the way to the licence, and the boxes' touch areas. Small and
-// on its own, so that the window shows placed as soon as the page is read and styled, not once
-// page.js (which loads the program) has come and run.
+// on its own, asked for with the stylesheet and run as it comes, so that it watches the window
+// before the browser's first frame and places it in that frame, not once page.js (which loads
+// the program) has come and run.
 'use strict';
 
 (function() {
-  var holder = document.getElementById('lintuvo');
-  var about = document.querySelector('.lintuvo-about');
+  // The window's room and the licence's link, once the page's parser has read them.
+  var holder = null;
+  var about = null;
   var placed = '';
 
   // A control's place in the form, as the program set it, else as the page's first paint has
@@ -108,7 +110,7 @@
   }
 
   function fit() {
-    var form = holder.querySelector('.lintuvo-form');
+    var form = holder && holder.querySelector('.lintuvo-form');
     if (!form || !form.offsetWidth || !form.offsetHeight) return;
     // The holder is the window less its safe areas (the stylesheet); an engine that cannot
     // place it so still has the window itself.
@@ -134,11 +136,9 @@
   // window would lay the page out again for each of its elements. An engine without
   // ResizeObserver fits at the window's changes and the form's, at the next frame.
   var observe;
+  var sizes = null;
   if (typeof ResizeObserver === 'function') {
-    var sizes = new ResizeObserver(fit);
-    sizes.observe(holder);
-    // The link's size too: its text takes another face once the device's fonts are read.
-    if (about) sizes.observe(about);
+    sizes = new ResizeObserver(fit);
     observe = function(form) { sizes.observe(form); };
   } else {
     var pending = false;
@@ -164,11 +164,29 @@
       observe(form);
     }
   };
-  new MutationObserver(watch).observe(holder, {childList: true});
-  // The page's first paint is there already, and a deferred script runs once the stylesheet has
-  // come: placed now, not a frame later.
-  watch();
-  fit();
+  // The room, its window (the page's first paint, then the program's) and the link, each
+  // watched as the parser reads it: an observer's first report comes in the frame after it
+  // begins, laid out and before it is painted.
+  var look = function() {
+    if (!holder && (holder = document.getElementById('lintuvo'))) {
+      if (sizes) sizes.observe(holder);
+      new MutationObserver(watch).observe(holder, {childList: true});
+    }
+    if (holder) watch();
+    // The link's size too: its text takes another face once the device's fonts are read.
+    if (!about && (about = document.querySelector('.lintuvo-about')) && sizes) sizes.observe(about);
+    return holder && about && holder.querySelector('.lintuvo-form');
+  };
+  if (!look()) {
+    var reading = new MutationObserver(function() {
+      if (look()) reading.disconnect();
+    });
+    reading.observe(document.documentElement, {childList: true, subtree: true});
+    document.addEventListener('DOMContentLoaded', function() {
+      reading.disconnect();
+      look();
+    });
+  }
   // page.js, when it ran first, waits for this.
   if (globalThis.lintuvoPlaced) globalThis.lintuvoPlaced();
 })();

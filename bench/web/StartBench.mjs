@@ -20,32 +20,54 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const kSlow4G = {offline: false, latency: 150, downloadThroughput: 1638.4 * 1024 / 8,
   uploadThroughput: 750 * 1024 / 8};
 
-// In the page: globalThis.lintuvoPainted resolves to the time the window was whole on screen;
-// with `tap`, the window's 正數 is clicked then, and lintuvoTapCounted resolves to the time the
-// program had it (the program marks its window running once it has replayed what came early).
+// In the page: globalThis.lintuvoShown resolves to the time the window's last text was on
+// screen (the browser's own Element Timing: the frame that first showed it, in its face), and
+// globalThis.lintuvoPainted to the time the page had drawn the window whole and had its faces,
+// and the main thread was free again: two animation frames on. With `tap`, the window's 正數 is
+// clicked once it is shown, and lintuvoTapCounted resolves to the time the program had it (the
+// program marks its window running once it has replayed what came early).
 function painted(tap) {
+  const kTexts = 6; // the number, the three panels, the two boxes' captions
+  const running = () => document.querySelector('.lintuvo-form.lintuvo-running');
   let counted;
   globalThis.lintuvoTapCounted = new Promise((done) => { counted = done; });
+  const tapNow = () => {
+    document.querySelector('[data-lintuvo-name="PanelCount"]').click();
+    if (running()) {
+      counted(performance.now());
+      return;
+    }
+    new MutationObserver((_, observer) => {
+      if (!running()) return;
+      observer.disconnect();
+      counted(performance.now());
+    }).observe(document, {subtree: true, attributes: true, attributeFilter: ['class']});
+  };
+  const texts = '.lintuvo-label, .lintuvo-panel, .lintuvo-static-text, .bare > div';
+  new MutationObserver(() => {
+    for (const el of document.querySelectorAll(texts)) {
+      if (!el.hasAttribute('elementtiming')) el.setAttribute('elementtiming', 'lintuvo-text');
+    }
+  }).observe(document, {childList: true, subtree: true});
+  globalThis.lintuvoShown = new Promise((done) => {
+    const shown = new Map();
+    new PerformanceObserver((list, observer) => {
+      for (const e of list.getEntries()) {
+        if (e.identifier === 'lintuvo-text' && e.element) shown.set(e.element, e.renderTime || e.loadTime);
+      }
+      if (shown.size < kTexts) return;
+      observer.disconnect();
+      done(Math.max(...shown.values()));
+      if (tap) tapNow();
+    }).observe({type: 'element', buffered: true});
+  });
   globalThis.lintuvoPainted = new Promise((done) => {
     const whole = () => {
       const form = document.querySelector('.lintuvo-form.lintuvo-placed:not([hidden]), .bare');
       return form && form.querySelector('.lintuvo-panel, .panel');
     };
-    const running = () => document.querySelector('.lintuvo-form.lintuvo-running');
     const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => {
-      const at = performance.now();
-      done(at);
-      if (!tap) return;
-      document.querySelector('[data-lintuvo-name="PanelCount"]').click();
-      if (running()) {
-        counted(performance.now());
-        return;
-      }
-      new MutationObserver((_, observer) => {
-        if (!running()) return;
-        observer.disconnect();
-        counted(performance.now());
-      }).observe(document, {subtree: true, attributes: true, attributeFilter: ['class']});
+      done(performance.now());
     }));
     const ready = () => document.fonts.ready.then(frames);
     if (whole()) return ready();
@@ -70,16 +92,17 @@ async function measure(browser, url, {cpuRate = 1, network = null, repeat = fals
   await page.addInitScript(`(${painted.toString()})(${tap});`);
   if (repeat) {
     await page.goto(url);
-    await page.evaluate(() => globalThis.lintuvoPainted);
+    await page.evaluate(() => Promise.all([globalThis.lintuvoShown, globalThis.lintuvoPainted]));
     // The program's worker has all it keeps before the visit that counts.
     await page.evaluate(() => navigator.serviceWorker && document.querySelector('.lintuvo-form') &&
       navigator.serviceWorker.ready);
   }
   await page.goto(url);
-  const ms = await page.evaluate(() => globalThis.lintuvoPainted);
+  const [ms, frames] = await page.evaluate(() =>
+    Promise.all([globalThis.lintuvoShown, globalThis.lintuvoPainted]));
   const tapped = tap ? await page.evaluate(() => globalThis.lintuvoTapCounted) : null;
   await context.close();
-  return {ms, tapped};
+  return {ms, frames, tapped};
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -100,7 +123,8 @@ async function configuration(server, name, {env, goal = 1.2, ...how}) {
           which === 'lintuvo' ? server.url : server.url + 'bench/bare.html',
           {...how, tap: how.tap && which === 'lintuvo'});
       }
-      rows.push({lintuvo: r.lintuvo.ms, bare: r.bare.ms, tapped: r.lintuvo.tapped});
+      rows.push({lintuvo: r.lintuvo.ms, bare: r.bare.ms, tapped: r.lintuvo.tapped,
+        framesRatio: r.lintuvo.frames / r.bare.frames});
     }
     const ratios = rows.map((r) => r.lintuvo / r.bare);
     const row = {
@@ -111,6 +135,7 @@ async function configuration(server, name, {env, goal = 1.2, ...how}) {
       'ratio p90': fixed(p90(ratios), 2),
       'ratio min..max': `${Math.min(...ratios).toFixed(2)}..${Math.max(...ratios).toFixed(2)}`,
       goal: `<= ${goal}`,
+      'two frames on: ratio median': fixed(median(rows.map((r) => r.framesRatio)), 2),
     };
     if (how.tap) {
       const tapRatios = rows.map((r) => r.tapped / r.bare);

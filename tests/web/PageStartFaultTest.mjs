@@ -218,16 +218,21 @@ let engine;
 await runAndReport(async () => {
   engine = await launchEngine(engineName);
 
-  // The page's SHA-256 is the standard one, at every length around its blocks' edges.
+  // The page's SHA-256 is the standard one, at every length around its blocks' edges; and so is
+  // what the page checks with where the browser has its own (127.0.0.1 is a secure context).
   {
     const page = await startCase(engine, 'a plain start', {});
     const lengths = [0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 1000, 100000];
     const bytes = crypto.randomBytes(100000);
+    const expected = lengths.map((n) => 'sha256-' +
+      crypto.createHash('sha256').update(bytes.subarray(0, n)).digest('base64'));
     const got = await page.evaluate(([all, ls]) => ls.map((n) =>
       lintuvoSha256(new Uint8Array(all.slice(0, n)))), [[...bytes], lengths]);
-    equal(got, lengths.map((n) => 'sha256-' +
-      crypto.createHash('sha256').update(bytes.subarray(0, n)).digest('base64')),
-    'the page\'s SHA-256 at lengths ' + lengths.join(', '));
+    equal(got, expected, 'the page\'s SHA-256 at lengths ' + lengths.join(', '));
+    const digests = await page.evaluate(([all, ls]) => Promise.all(ls.map((n) =>
+      lintuvoDigest(new Uint8Array(all.slice(0, n))))), [[...bytes], lengths]);
+    equal(digests, expected, 'the browser\'s own SHA-256, as the page reads it');
+    equal(await page.evaluate(() => typeof crypto.subtle), 'object', 'which it has there');
     await page.close();
   }
 
