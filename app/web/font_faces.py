@@ -7,14 +7,17 @@ import re
 import subprocess
 
 # The classic face, the Debian font that stands in for it (file, family inside it), the subset,
-# and the family lintuvo.css declares the subset under (also the subset's own name).
+# the family lintuvo.css declares the subset under (also the subset's own name), and the name its
+# Debian package's copyright file gets in the site's fonts folder: the two Arphic packages have
+# the same file, carried once. The Latin face is Liberation 2's (the SIL Open Font License, which
+# asks for no source beside the font).
 FACES = [
     ("標楷體", "/usr/share/fonts/truetype/arphic/ukai.ttc", "AR PL UKai TW", "kai.woff2",
-     "Lintuvo Kai"),
+     "Lintuvo Kai", "arphic-copyright.txt"),
     ("新細明體", "/usr/share/fonts/truetype/arphic/uming.ttc", "AR PL UMing TW", "ming.woff2",
-     "Lintuvo Ming"),
-    ("Arial", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", None, "sans.woff2",
-     "Lintuvo Sans"),
+     "Lintuvo Ming", "arphic-copyright.txt"),
+    ("Arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", None, "sans.woff2",
+     "Lintuvo Sans", "liberation-copyright.txt"),
 ]
 
 # The licences a face's copyright file may name, known by a phrase of their text: the name in
