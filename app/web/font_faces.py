@@ -3,21 +3,30 @@ installed its file, the source package and version it was built from, and the pa
 copyright file with the licence it names. make_fonts.py makes the subsets; make_font_notices.py
 writes what their licences ask the site to carry.
 """
+import os
 import re
 import subprocess
+
+
+def installed(*paths):
+    """The first of the files that is there (else the first, for the build to name)."""
+    return next((p for p in paths if os.path.exists(p)), paths[0])
+
 
 # The classic face, the Debian font that stands in for it (file, family inside it), the subset,
 # the family lintuvo.css declares the subset under (also the subset's own name), and the name its
 # Debian package's copyright file gets in the site's fonts folder: the two Arphic packages have
 # the same file, carried once. The Latin face is Liberation 2's (the SIL Open Font License, which
-# asks for no source beside the font).
+# asks for no source beside the font): Debian 12's fonts-liberation2, which Debian 13's
+# fonts-liberation replaces.
 FACES = [
     ("標楷體", "/usr/share/fonts/truetype/arphic/ukai.ttc", "AR PL UKai TW", "kai.woff2",
      "Lintuvo Kai", "arphic-copyright.txt"),
     ("新細明體", "/usr/share/fonts/truetype/arphic/uming.ttc", "AR PL UMing TW", "ming.woff2",
      "Lintuvo Ming", "arphic-copyright.txt"),
-    ("Arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", None, "sans.woff2",
-     "Lintuvo Sans", "liberation-copyright.txt"),
+    ("Arial", installed("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"),
+     None, "sans.woff2", "Lintuvo Sans", "liberation-copyright.txt"),
 ]
 
 # The licences a face's copyright file may name, known by a phrase of their text: the name in

@@ -13,13 +13,14 @@ import {kSiteFolder, source} from './Site.mjs';
 
 // Each subset, the Debian font file it is made from, and its package's copyright file's name in
 // the fonts folder (the Arphic packages' is the same file). The Latin face is Liberation 2's,
-// under the SIL Open Font License.
+// under the SIL Open Font License: Debian 12's fonts-liberation2, or Debian 13's fonts-liberation.
 const kSubsets = [
   {subset: 'kai.woff2', file: '/usr/share/fonts/truetype/arphic/ukai.ttc', face: 'AR PL UKai TW',
     copyright: 'arphic-copyright.txt'},
   {subset: 'ming.woff2', file: '/usr/share/fonts/truetype/arphic/uming.ttc', face: 'AR PL UMing TW',
     copyright: 'arphic-copyright.txt'},
-  {subset: 'sans.woff2', file: '/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf',
+  {subset: 'sans.woff2', file: ['liberation2', 'liberation']
+    .map((folder) => `/usr/share/fonts/truetype/${folder}/LiberationSans-Bold.ttf`).find(fs.existsSync),
     face: 'Liberation Sans', copyright: 'liberation-copyright.txt', licence: 'SIL Open Font License'},
 ];
 // The licences a Debian font's copyright file may hold, by a phrase of it (the name on one line
