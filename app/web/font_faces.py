@@ -37,7 +37,7 @@ FACES = [
 LICENCES = [
     (re.compile(r"ARPHIC[\s-]+PUBLIC[\s-]+LICENSE"), "Arphic Public License", "文鼎公眾授權書"),
     (re.compile(r"SIL[\s-]+OPEN[\s-]+FONT[\s-]+LICENSE|\bSIL-OFL-1\.1\b|\bOFL-1\.1\b", re.I),
-     "SIL Open Font License", "SIL 開放字型授權"),
+     "SIL Open Font License", "SIL 開放字型授權條款"),
     (re.compile(r"GNU General Public License v\.2 with the\s+exceptions"),
      "GNU General Public License, version 2, with the font exceptions of its copyright file",
      "GNU 通用公共授權條款第 2 版，附版權說明中的字型例外條款"),
