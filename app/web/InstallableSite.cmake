@@ -33,23 +33,38 @@ lintuvo_site_files(. ${CMAKE_CURRENT_LIST_DIR}/register-service-worker.js)
 
 # Icons as installing browsers ask for them: 192 and 512 pixels, and the drawing itself; and the
 # maskable ones that phones cut to their own shape, the drawing at 80 % on the form's colour, so
-# that any cut keeps all of it.
+# that any cut keeps all of it. rsvg-convert draws them into the build folder (where a test
+# compares their pixels with the site's), optimise_png.py writes them into the site in fewer
+# bytes, for a first visit fetches them all.
 get_property(icon_svg GLOBAL PROPERTY LINTUVO_ICON_SVG)
 find_program(LINTUVO_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(LINTUVO_ZOPFLIPNG zopflipng REQUIRED)
+set(drawn_icons ${CMAKE_CURRENT_BINARY_DIR}/icons)
+set_property(GLOBAL PROPERTY LINTUVO_DRAWN_ICONS_DIR ${drawn_icons})
 set(web_icons)
 foreach(size IN ITEMS 192 512)
-    set(png ${LINTUVO_SITE_DIR}/icons/lintuvo-${size}.png)
-    set(maskable ${LINTUVO_SITE_DIR}/icons/lintuvo-maskable-${size}.png)
+    set(png lintuvo-${size}.png)
+    set(maskable lintuvo-maskable-${size}.png)
     math(EXPR inner "${size} * 4 / 5")
     math(EXPR margin "(${size} - ${inner}) / 2")
-    add_custom_command(OUTPUT ${png} ${maskable}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${LINTUVO_SITE_DIR}/icons
-        COMMAND ${LINTUVO_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${icon_svg}
+    add_custom_command(OUTPUT ${drawn_icons}/${png} ${drawn_icons}/${maskable}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${drawn_icons}
+        COMMAND ${LINTUVO_RSVG_CONVERT} --width ${size} --height ${size}
+                --output ${drawn_icons}/${png} ${icon_svg}
         COMMAND ${LINTUVO_RSVG_CONVERT} --page-width ${size} --page-height ${size}
                 --width ${inner} --height ${inner} --left ${margin} --top ${margin}
-                --background-color ${LINTUVO_WEB_COLOR} --output ${maskable} ${icon_svg}
-        DEPENDS ${icon_svg} COMMENT "Site: the ${size} x ${size} icons" VERBATIM)
-    list(APPEND web_icons ${png} ${maskable})
+                --background-color ${LINTUVO_WEB_COLOR} --output ${drawn_icons}/${maskable}
+                ${icon_svg}
+        DEPENDS ${icon_svg} COMMENT "Site: the ${size} x ${size} icons drawn" VERBATIM)
+    foreach(icon IN ITEMS ${png} ${maskable})
+        add_custom_command(OUTPUT ${LINTUVO_SITE_DIR}/icons/${icon}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${LINTUVO_SITE_DIR}/icons
+            COMMAND ${LINTUVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/optimise_png.py
+                    ${LINTUVO_ZOPFLIPNG} ${drawn_icons}/${icon} ${LINTUVO_SITE_DIR}/icons/${icon}
+            DEPENDS ${drawn_icons}/${icon} ${CMAKE_CURRENT_LIST_DIR}/optimise_png.py
+            COMMENT "Site: icons/${icon} optimised" VERBATIM)
+        list(APPEND web_icons ${LINTUVO_SITE_DIR}/icons/${icon})
+    endforeach()
 endforeach()
 add_custom_target(lintuvo_site_icons DEPENDS ${web_icons})
 add_dependencies(lintuvo_site lintuvo_site_icons)

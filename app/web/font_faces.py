@@ -3,18 +3,30 @@ installed its file, the source package and version it was built from, and the pa
 copyright file with the licence it names. make_fonts.py makes the subsets; make_font_notices.py
 writes what their licences ask the site to carry.
 """
+import os
 import re
 import subprocess
 
+
+def installed(*paths):
+    """The first of the files that is there (else the first, for the build to name)."""
+    return next((p for p in paths if os.path.exists(p)), paths[0])
+
+
 # The classic face, the Debian font that stands in for it (file, family inside it), the subset,
-# and the family lintuvo.css declares the subset under (also the subset's own name).
+# the family lintuvo.css declares the subset under (also the subset's own name), and the name its
+# Debian package's copyright file gets in the site's fonts folder: the two Arphic packages have
+# the same file, carried once. The Latin face is Liberation 2's (the SIL Open Font License, which
+# asks for no source beside the font): Debian 12's fonts-liberation2, which Debian 13's
+# fonts-liberation replaces.
 FACES = [
     ("標楷體", "/usr/share/fonts/truetype/arphic/ukai.ttc", "AR PL UKai TW", "kai.woff2",
-     "Lintuvo Kai"),
+     "Lintuvo Kai", "arphic-copyright.txt"),
     ("新細明體", "/usr/share/fonts/truetype/arphic/uming.ttc", "AR PL UMing TW", "ming.woff2",
-     "Lintuvo Ming"),
-    ("Arial", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", None, "sans.woff2",
-     "Lintuvo Sans"),
+     "Lintuvo Ming", "arphic-copyright.txt"),
+    ("Arial", installed("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"),
+     None, "sans.woff2", "Lintuvo Sans", "liberation-copyright.txt"),
 ]
 
 # The licences a face's copyright file may name, known by a phrase of their text: the name in
@@ -25,7 +37,7 @@ FACES = [
 LICENCES = [
     (re.compile(r"ARPHIC[\s-]+PUBLIC[\s-]+LICENSE"), "Arphic Public License", "文鼎公眾授權書"),
     (re.compile(r"SIL[\s-]+OPEN[\s-]+FONT[\s-]+LICENSE|\bSIL-OFL-1\.1\b|\bOFL-1\.1\b", re.I),
-     "SIL Open Font License", "SIL 開放字型授權"),
+     "SIL Open Font License", "SIL 開放字型授權條款"),
     (re.compile(r"GNU General Public License v\.2 with the\s+exceptions"),
      "GNU General Public License, version 2, with the font exceptions of its copyright file",
      "GNU 通用公共授權條款第 2 版，附版權說明中的字型例外條款"),

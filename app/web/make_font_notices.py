@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Writes what the licences of the site's font subsets ask it to carry: beside each subset in the
-fonts folder, the copyright file of the Debian package its face came from (name-copyright.txt,
-which holds or names the licence), and the texts of the common licences such a file points to
-(NAME.txt); and the about page, its font list filled in at the line %FONTS%: each face, its
-licence and where its source is (Debian's source package, with its version).
+"""Writes what the licences of the site's font subsets ask it to carry: in the fonts folder, the
+copyright file of the Debian package each face came from (under the name font_faces.py gives it,
+once for faces whose packages have the same file), which holds or names the licence, and the
+texts of the common licences such a file points to (NAME.txt); and the about page, its font list
+filled in at the line %FONTS%: each face, its licence and where its source is (Debian's source
+package, with its version). No other text is left in the fonts folder, so that none from an
+earlier build is kept for offline use.
 
     make_font_notices.py <about page template> <about page> <fonts folder>
 """
@@ -32,16 +34,36 @@ def copy_if_different(source, target):
     os.replace(target + ".part", target)
 
 
+def copyright_files(named):
+    """{name in the site: copyright file} from (name, copyright file) pairs; a name given to two
+    files that differ stops the build, for one would be lost."""
+    files = {}
+    for name, path in named:
+        if name in files and files[name] != path:
+            with open(files[name], "rb") as a, open(path, "rb") as b:
+                if a.read() != b.read():
+                    raise SystemExit(f"{files[name]} and {path} differ: font_faces.py gives "
+                                     f"both the name {name}")
+        files.setdefault(name, path)
+    return files
+
+
+def remove_others(folder, kept):
+    """The licence texts of an earlier build that this one does not write."""
+    for name in os.listdir(folder):
+        if name.endswith(".txt") and name not in kept:
+            os.remove(os.path.join(folder, name))
+
+
 def spaced(text):
     """Latin text set off from the Chinese before it by a space, as the page writes it."""
     return " " + text if text[:1].isascii() else text
 
 
-def face_item(face, family, subset, source, texts):
+def face_item(face, family, subset, notice, source, texts):
     """The about page's line for one face, in Chinese and in English."""
     e = html.escape
-    stem = subset.rsplit(".", 1)[0]
-    copyright_link = f"fonts/{stem}-copyright.txt"
+    copyright_link = f"fonts/{e(notice)}"
     archive = ("https://snapshot.debian.org/package/"
                f"{urllib.parse.quote(source['source'])}/{urllib.parse.quote(source['version'])}/")
     package = f"{source['source']} {source['version']}"
@@ -61,18 +83,22 @@ def face_item(face, family, subset, source, texts):
 def main():
     template, about, fonts = sys.argv[1:4]
     os.makedirs(fonts, exist_ok=True)
+    sources = [debian_source(path) for _, path, *_ in FACES]
+    written = copyright_files((notice, source["copyright"])
+                              for (*_, notice), source in zip(FACES, sources))
+    for notice, path in written.items():
+        copy_if_different(path, os.path.join(fonts, notice))
     items = []
-    for face, path, family, subset, _ in FACES:
-        source = debian_source(path)
-        stem = subset.rsplit(".", 1)[0]
-        copy_if_different(source["copyright"], os.path.join(fonts, f"{stem}-copyright.txt"))
+    for (face, path, family, subset, _, notice), source in zip(FACES, sources):
         texts = []
         for text in source["common_licences"]:
             name = os.path.basename(text)
             copy_if_different(text, os.path.join(fonts, f"{name}.txt"))
+            written[f"{name}.txt"] = text
             texts.append(name)
         name = TTFont(path, fontNumber=font_number(path, family), lazy=True)["name"].getDebugName(4)
-        items.append(face_item(face, name, subset, source, texts))
+        items.append(face_item(face, name, subset, notice, source, texts))
+    remove_others(fonts, written)
     with open(template, encoding="utf-8") as f:
         page = f.read()
     if page.count(MARKER) != 1:

@@ -134,12 +134,13 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     version, date = release(args.changelog)
     metrics = {}
-    for face, path, family, output, css_family in FACES:
+    for face, path, family, output, css_family, _ in FACES:
         characters = set(DIGITS) | faces.get(face, set())
         options = subset.Options()
         options.flavor = "woff2"
         options.font_number = font_number(path, family)
-        options.layout_features = ["*"]
+        # The layout features a browser applies unasked (fontTools' default list): the window
+        # asks for no other, and some faces' superior and inferior digits would double the subset.
         options.name_IDs = ["*"]
         options.notdef_outline = True
         options.hinting = False  # drawn big or Chinese, where hints buy nothing

@@ -3,9 +3,9 @@
 and the licences' texts too, so that all of it but the source archive works offline (the
 worker itself, the host's settings, the precompressed copies and the source archive, fetched
 only on demand and only online, left out), each with the SHA-256 of its content, and a
-version made from them all. The worker
-installs a build only when every file it fetches has its hash. The file is written only when it
-changes, so that an unchanged site keeps its worker.
+version made from them all. The worker installs a build only when every file it fetches has its
+hash. The template's comment lines are left out: every first visit fetches the worker. The file
+is written only when it changes, so that an unchanged site keeps its worker.
 
     make_service_worker.py <template> <site folder> <worker>
 """
@@ -45,7 +45,7 @@ def main():
         hashes = {"./": hashes["index.html"], **hashes}
     version = hashlib.sha256(json.dumps(hashes, sort_keys=True).encode()).hexdigest()[:16]
     with open(template, encoding="utf-8") as f:
-        text = f.read()
+        text = "".join(line for line in f if not line.lstrip().startswith("//"))
     text = text.replace("@VERSION@", version)
     text = text.replace("@FILES@", json.dumps(hashes, indent=2))
     old = None

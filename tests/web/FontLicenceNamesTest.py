@@ -12,7 +12,7 @@ sys.path.insert(0, sys.argv.pop(1))
 import font_faces  # noqa: E402
 
 ARPHIC = ("Arphic Public License", "文鼎公眾授權書")
-OFL = ("SIL Open Font License", "SIL 開放字型授權")
+OFL = ("SIL Open Font License", "SIL 開放字型授權條款")
 
 CASES = [
     ("Arphic, the name on one line",

@@ -1,8 +1,9 @@
 // The font subsets the site ships, each with what its licence asks: the about page names the
 // face, its licence and Debian's source package with its version; the licence's text (the
-// Debian package's copyright file, and the common licences it points to) is on the site beside
-// the subset, byte for byte; the subset says in itself how and when it was changed, and bears
-// a name of its own, not the face's (a name its licence may reserve).
+// Debian package's copyright file, and the common licences it points to) is on the site in the
+// fonts folder, byte for byte, once for faces whose packages have the same file; the subset says
+// in itself how and when it was changed, and bears a name of its own, not the face's (a name
+// its licence may reserve).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -10,12 +11,17 @@ import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import {kSiteFolder, source} from './Site.mjs';
 
-// Each subset and the Debian font file it is made from.
+// Each subset, the Debian font file it is made from, and its package's copyright file's name in
+// the fonts folder (the Arphic packages' is the same file). The Latin face is Liberation 2's,
+// under the SIL Open Font License: Debian 12's fonts-liberation2, or Debian 13's fonts-liberation.
 const kSubsets = [
-  {subset: 'kai.woff2', file: '/usr/share/fonts/truetype/arphic/ukai.ttc', face: 'AR PL UKai TW'},
-  {subset: 'ming.woff2', file: '/usr/share/fonts/truetype/arphic/uming.ttc', face: 'AR PL UMing TW'},
-  {subset: 'sans.woff2', file: '/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf',
-    face: 'Liberation Sans'},
+  {subset: 'kai.woff2', file: '/usr/share/fonts/truetype/arphic/ukai.ttc', face: 'AR PL UKai TW',
+    copyright: 'arphic-copyright.txt'},
+  {subset: 'ming.woff2', file: '/usr/share/fonts/truetype/arphic/uming.ttc', face: 'AR PL UMing TW',
+    copyright: 'arphic-copyright.txt'},
+  {subset: 'sans.woff2', file: ['liberation2', 'liberation']
+    .map((folder) => `/usr/share/fonts/truetype/${folder}/LiberationSans-Bold.ttf`).find(fs.existsSync),
+    face: 'Liberation Sans', copyright: 'liberation-copyright.txt', licence: 'SIL Open Font License'},
 ];
 // The licences a Debian font's copyright file may hold, by a phrase of it (the name on one line
 // or folded over two, or only the machine-readable form's short name, as newer releases write
@@ -58,25 +64,38 @@ test('the about page lists every font subset the site has, and only those', () =
   assert.deepEqual(listed, shipped);
 });
 
-for (const {subset, file, face} of kSubsets) {
+test('each licence text in the fonts folder is linked from the about page, and none is a copy of another', () => {
+  const folder = path.join(kSiteFolder, 'fonts');
+  const texts = fs.readdirSync(folder).filter((f) => f.endsWith('.txt')).sort();
+  const linked = [...new Set([...about.matchAll(/href="fonts\/([^"]+\.txt)"/g)].map((m) => m[1]))].sort();
+  assert.deepEqual(texts, linked);
+  const seen = new Map();
+  for (const name of texts) {
+    const content = fs.readFileSync(path.join(folder, name)).toString('base64');
+    assert.ok(!seen.has(content), `${name} is the same file as ${seen.get(content)}`);
+    seen.set(content, name);
+  }
+});
+
+for (const {subset, file, face, copyright: copyrightFile, licence: expected} of kSubsets) {
   test(`${subset}: its face, licence and source named, its licence beside it, its change noted`, () => {
     const pkg = dpkg('-S', file).split(':')[0];
     const [sourcePackage, version] = dpkg('-W', '-f', '${source:Package}\t${source:Version}', pkg)
       .split('\t');
     const copyright = fs.readFileSync(`/usr/share/doc/${pkg}/copyright`);
-    const stem = subset.replace(/\.woff2$/, '');
     const item = about.match(new RegExp(`<li>(?:(?!</li>).)*<code>fonts/${subset}</code>.*?</li>`, 's'))[0];
     const link = (href) => item.includes(`href="${href}"`);
     assert.ok(text(item).includes(face), `the face is named: ${text(item)}`);
     const licence = kLicences.find((l) => l.phrase.test(copyright.toString()));
     assert.ok(licence, `a licence known to this test in /usr/share/doc/${pkg}/copyright`);
+    if (expected) assert.equal(licence.name, expected, `the licence of /usr/share/doc/${pkg}/copyright`);
     assert.ok(text(item).includes(licence.name), `the licence is named: ${licence.name}`);
     assert.ok(text(item).includes(`${sourcePackage} ${version}`),
       `the source package and version: ${sourcePackage} ${version}`);
     assert.ok(link(`https://snapshot.debian.org/package/${sourcePackage}/${encodeURIComponent(version)}/`),
       'a link to the source package');
-    assert.ok(link(`fonts/${stem}-copyright.txt`), 'a link to the licence');
-    assert.ok(fs.readFileSync(path.join(kSiteFolder, 'fonts', `${stem}-copyright.txt`)).equals(copyright),
+    assert.ok(link(`fonts/${copyrightFile}`), 'a link to the licence');
+    assert.ok(fs.readFileSync(path.join(kSiteFolder, 'fonts', copyrightFile)).equals(copyright),
       'the Debian package\'s copyright file, as it is');
     const commons = copyright.toString().matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]+)/g);
     for (const [, common] of commons) {

@@ -38,19 +38,27 @@ function formColour() {
   return `#${hex(bgr & 255)}${hex((bgr >> 8) & 255)}${hex((bgr >> 16) & 255)}`;
 }
 
-// The top left pixel of an 8-bit RGB or RGBA PNG, as #rrggbb: the first pixel of the first row,
-// which every PNG filter leaves as it is.
+// The top left pixel of an 8-bit RGB or RGBA PNG, or of a palette one (as the build's optimiser
+// writes them), as #rrggbb: the first pixel of the first row, which every PNG filter leaves as it
+// is.
 function cornerColour(png) {
-  assert.equal(png[24], 8, 'bit depth');
-  assert.ok(png[25] === 2 || png[25] === 6, 'RGB or RGBA');
+  const [depth, type] = [png[24], png[25]];
+  assert.ok(((type === 2 || type === 6) && depth === 8) || (type === 3 && depth <= 8),
+    `RGB, RGBA or palette, 8 bits or fewer: type ${type}, depth ${depth}`);
   const data = [];
+  let palette;
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
-    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    const chunk = png.toString('latin1', at + 4, at + 8);
+    if (chunk === 'IDAT') data.push(png.subarray(at + 8, at + 8 + length));
+    if (chunk === 'PLTE') palette = png.subarray(at + 8, at + 8 + length);
     at += 12 + length;
   }
   const pixels = zlib.inflateSync(Buffer.concat(data));
-  return '#' + [1, 2, 3].map((i) => pixels[i].toString(16).padStart(2, '0')).join('');
+  // Past the first row's filter byte: the colour itself, or its index in the palette.
+  const first = type === 3 ? 3 * (pixels[1] >> (8 - depth)) : 1;
+  const rgb = (type === 3 ? palette : pixels).subarray(first, first + 3);
+  return '#' + [...rgb].map((c) => c.toString(16).padStart(2, '0')).join('');
 }
 
 // A page of the site in a context of its own, once its service worker controls it.
@@ -144,8 +152,8 @@ test('offline after one visit, the about page opens and so does each licence it 
       ({href: a.href, download: a.hasAttribute('download'), text: a.closest('li')?.textContent})));
     const own = links.filter((l) => l.href.startsWith(server.url) && l.href !== server.url);
     const texts = own.filter((l) => l.href.endsWith('.txt')).map((l) => l.href.slice(server.url.length));
-    for (const file of ['COPYING.txt', 'fonts/kai-copyright.txt', 'fonts/ming-copyright.txt',
-      'fonts/sans-copyright.txt']) assert.ok(texts.includes(file), `the about page links to ${file}`);
+    for (const file of ['COPYING.txt', 'fonts/arphic-copyright.txt',
+      'fonts/liberation-copyright.txt']) assert.ok(texts.includes(file), `the about page links to ${file}`);
     for (const link of own.filter((l) => !l.download)) {
       const file = link.href.slice(server.url.length);
       const response = await page.goto(link.href);
