@@ -18,7 +18,7 @@ import shutil
 import subprocess
 import sys
 
-GOAL = 120 * 1024  # the whole site with brotli
+GOAL = 100 * 1024  # the whole site with brotli: a first visit
 COMPRESSIBLE = (".html", ".js", ".css", ".wasm", ".dll", ".json", ".webmanifest", ".svg", ".txt")
 BARE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare.html")
 
