@@ -236,6 +236,22 @@ test('the logging module gets every byte, and its log is a file beside it', asyn
   }
 });
 
+test('a module unloaded and loaded again: the new entries take the old ones\' places, each called', async () => {
+  const host = await openHost({files: {'/c/going32/govcapi.dll': fixture('logging')}});
+  try {
+    const expected = [];
+    for (const text of ['1', '2', '3']) {
+      assert.equal(await host.load(), 1);
+      await host.speak(text);
+      await host.unload();
+      expected.push('load', 'GOIME_stopSpeech', speakLine(text), 'GOIME_stopSpeech', 'unload');
+    }
+    assert.deepEqual(await host.log(), expected);
+  } finally {
+    await host.page.close();
+  }
+});
+
 test('a module whose entries fail: the failure reaches the caller, the next call goes on', async (t) => {
   await t.test('a trap in the speak entry for an odd digit', async () => {
     const host = await openHost({files: {'/c/going32/govcapi.dll': fixture('faulting')}});
