@@ -338,6 +338,27 @@ test('the stand-in module says readings in numerals, other texts as they are', a
   }
 });
 
+test('texts said in one moment: the last one is spoken once the moment ends, a stop in it drops them', async () => {
+  const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']]});
+  try {
+    assert.equal(await host.load(), 1);
+    const sayAll = (texts, stop) => host.page.evaluate(([hexes, stop]) => {
+      for (const h of hexes) Module.ccall('speech_speak', null, ['string'], [h]);
+      if (stop) Module._speech_stop();
+    }, [texts.map(hex), stop]);
+    await sayAll(['7', '8'], false);
+    await host.settle();
+    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['cancel'], ['cancel'],
+      ['speak', '八', 'Taiwan']]);
+    host.calls.length = 0;
+    await sayAll(['9'], true);
+    await host.settle();
+    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['cancel']]);
+  } finally {
+    await host.page.close();
+  }
+});
+
 test('the stand-in module says nothing for an empty text or bytes that are not code page 950', async () => {
   const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']]});
   try {
