@@ -30,10 +30,8 @@ mergeInto(LibraryManager.library, {
     fetching: null,
     // Slots of the program's table that freed libraries' entries left, to use again.
     freeSlots: [],
-    // Arity -> the compiled caller module of that arity (callerBytes), most made while the
-    // libraries are fetched: compiling one as an entry is bound would hold the start up.
+    // Arity -> the compiled caller module of that arity (callerBytes).
     callers: {},
-    kCallerArities: 4,
 
     warn: function(text) {
       console.warn('Lintuvo: ' + text);
@@ -96,23 +94,12 @@ mergeInto(LibraryManager.library, {
 
     // A module whose export "f" takes `arity` i32 and returns nothing, calling its import "e"
     // "f": how a JavaScript function goes into the program's table (a table takes only
-    // WebAssembly functions).
+    // WebAssembly functions). Tiny: compiled at once, where it is needed.
     callerBytes: function(arity) {
       var type = [0x60, arity].concat(new Array(arity).fill(0x7f), [0]);
       return new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, type.length + 1, 1].concat(type,
         [2, 7, 1, 1, 0x65, 1, 0x66, 0, 0,  // import "e" "f", a function of type 0
           7, 5, 1, 1, 0x66, 0, 0]));  // export "f", function 0
-    },
-
-    // The callers of the usual arities, compiled off the page's thread; never fails.
-    compileCallers: function() {
-      var compiles = [];
-      for (var arity = 0; arity < WebLibraries.kCallerArities; ++arity) {
-        compiles.push(WebAssembly.compile(WebLibraries.callerBytes(arity)).then(
-          function(arity, module) { WebLibraries.callers[arity] = module; }.bind(null, arity),
-          function() {}));
-      }
-      return Promise.all(compiles);
     },
 
     fetchAll: function() {
@@ -122,13 +109,9 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         WebLibraries.warn('library files not listed: ' + e);
       }
-      var paths = Object.keys(files);
-      var callers = paths.length ? WebLibraries.compileCallers() : null;
-      return Promise.all(paths.map(function(path) {
+      return Promise.all(Object.keys(files).map(function(path) {
         return WebLibraries.fetchWithin(path, files[path]);
-      })).then(function(fetched) {
-        return Promise.resolve(callers).then(function() { return fetched; });
-      });
+      }));
     },
 
     prepareAll: function() {
