@@ -5,14 +5,13 @@ file(MAKE_DIRECTORY ${LINTUVO_SITE_DIR})
 add_custom_target(lintuvo_site ALL)
 
 # The runtime's methods that the project's JavaScript libraries call (Dom.js: the string and stack
-# ones; Library.js: addFunction and removeFunction), through the documented setting: Emscripten
-# 3.1.6 has them all built in, later releases only those asked for. Both layers link this, so a
-# program gets the setting once; one that needs more names them in its property
-# LINTUVO_RUNTIME_METHODS.
+# ones), through the documented setting: Emscripten 3.1.6 has them all built in, later releases
+# only those asked for. Both layers link this, so a program gets the setting once; one that needs
+# more names them in its property LINTUVO_RUNTIME_METHODS.
 add_library(lintuvo_web_runtime INTERFACE)
 set(more_methods $<TARGET_PROPERTY:LINTUVO_RUNTIME_METHODS>)
 target_link_options(lintuvo_web_runtime INTERFACE
-    "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF8ToString,lengthBytesUTF8,stringToUTF8,stackSave,stackRestore,addFunction,removeFunction$<$<BOOL:${more_methods}>:,$<JOIN:${more_methods},,>>")
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=UTF8ToString,lengthBytesUTF8,stringToUTF8,stackSave,stackRestore$<$<BOOL:${more_methods}>:,$<JOIN:${more_methods},,>>")
 
 # The command that minifies a script of the site with Debian's terser (app/web/minify_js.js, which
 # says why), followed by its options, input and output; LINTUVO_MINIFY_JS_SCRIPT is that script.

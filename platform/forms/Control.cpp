@@ -23,10 +23,23 @@ void TControl::SetParent(TWinControl* parent) {
     if (!parent_)
         return;
     parent_->InsertControl(this);
-    if (parent_->Peer() && Application.Initialized())
-        SetPeer(CreateControlPeer(*this, Kind(), *parent_->Peer()));
+    // While a description is read, the peer waits for Loaded: it then gets each property once,
+    // as the description leaves it, not every value on the way (the parent's font before the
+    // control's own, each of its parts in turn).
+    if (!Loading())
+        CreatePeer();
     if (align_ != TAlign::alNone)
         parent_->AlignControls();
+}
+
+void TControl::CreatePeer() {
+    if (!peer_ && parent_ && parent_->Peer() && Application.Initialized())
+        SetPeer(CreateControlPeer(*this, Kind(), *parent_->Peer()));
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    CreatePeer();
 }
 
 void TControl::SetPeer(std::unique_ptr<IControlPeer> peer) {

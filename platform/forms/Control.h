@@ -30,7 +30,7 @@ public:
     const char* ClassName() const override { return "TControl"; }
 
     TWinControl* Parent() const { return parent_; }
-    // Creates the native peer once the parent has one.
+    // Creates the native peer once the parent has one; while loading, once loaded.
     void SetParent(TWinControl* parent);
 
     int Left() const { return bounds_.Left; }
@@ -70,6 +70,8 @@ public:
     void Click();
 
     IControlPeer* Peer() const { return peer_.get(); }
+    // Creates the peer a loading control waited for.
+    void Loaded() override;
 
     bool SetProperty(std::string_view name, const TPropertyValue& value) override;
     bool SetEvent(std::string_view name, const THandler& handler) override;
@@ -92,6 +94,8 @@ protected:
 
 private:
     friend class TWinControl;
+    // The native peer, once the parent has one (and the application runs); none twice.
+    void CreatePeer();
     void SetFontProperty(std::string_view name, const TPropertyValue& value);
 
     TWinControl* parent_ = nullptr;

@@ -52,8 +52,17 @@ public:
         for (const std::string& name : form_.UnboundMembers())
             throw EReadError(root.Line, "the description has no component " + name);
         form_.Loaded();
-        for (const auto& [component, object] : created_)
-            component->Loaded();
+        // A control's native peer is made here, with every property read: a failure is the
+        // component's.
+        for (const auto& [component, object] : created_) {
+            try {
+                component->Loaded();
+            } catch (const EReadError&) {
+                throw;
+            } catch (const Exception& e) {
+                throw EReadError(object->Line, e.Message());
+            }
+        }
         AlignAll(form_);
     }
 
@@ -73,7 +82,7 @@ private:
             component->SetLoading();
             try {
                 if (auto* control = dynamic_cast<TControl*>(component))
-                    control->SetParent(parentControl); // creates the native control
+                    control->SetParent(parentControl);
                 if (!child.Name.empty())
                     form_.BindMember(child.Name, component);
             } catch (const EReadError&) {

@@ -66,6 +66,39 @@ function look() {
   });
 }
 
+// From now on, each style a control's element had before the program changed it.
+function watchStyles() {
+  globalThis.lintuvoStyleRecords = [];
+  const observer = new MutationObserver((records) => {
+    for (const r of records) globalThis.lintuvoStyleRecords.push(r);
+  });
+  observer.observe(document.getElementById('lintuvo'),
+    {subtree: true, attributes: true, attributeFilter: ['style'], attributeOldValue: true});
+  globalThis.lintuvoStyleObserver = observer;
+}
+
+// Each style property a control's element took on the way that is not the one it kept, as
+// "name property: value (kept value)".
+function stylesOnTheWay() {
+  const observer = globalThis.lintuvoStyleObserver;
+  const records = [...globalThis.lintuvoStyleRecords, ...observer.takeRecords()];
+  observer.disconnect();
+  const passed = new Set();
+  for (const r of records) {
+    const name = r.target.getAttribute('data-lintuvo-name');
+    if (!name || r.oldValue === null) continue; // the form's own, or the first write
+    const old = document.createElement('div').style;
+    old.cssText = r.oldValue;
+    for (let i = 0; i < old.length; ++i) {
+      const property = old[i];
+      const value = old.getPropertyValue(property);
+      const kept = r.target.style.getPropertyValue(property);
+      if (value !== kept) passed.add(`${name} ${property}: ${value} (${kept})`);
+    }
+  }
+  return [...passed];
+}
+
 // Once the window is drawn with its faces: two frames after they are ready.
 const drawn = () => document.fonts.ready.then(() => new Promise((done) =>
   requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
@@ -95,8 +128,13 @@ await runAndReport(async () => {
     for (const e of document.querySelectorAll('#lintuvo [data-lintuvo-name]')) e.lintuvoSeenBefore = true;
   });
   const picture = await page.screenshot();
+  await page.evaluate(watchStyles);
   letGo();
   await page.waitFor(running, undefined, {what: 'the program'});
+  // The program gives each control its properties once they are all read: no control goes
+  // through its parent's font, or the default one, on the way to its own.
+  equal(await page.evaluate(stylesOnTheWay), [],
+    `${engineName}: each control's style written as it stays, nothing else on the way`);
   await page.evaluate(drawn);
   const after = await page.evaluate(look);
   equal(after, before.map((e) => ({...e, painted: true})),

@@ -5,9 +5,9 @@
 // Cantonese where the device has no Mandarin voice; never another language's voice. Among
 // equals, one that reads the numerals as Mandarin, not through English.
 //
-// Speaking cancels what is being said, then speaks; both return at once. A text that cannot be
-// said yet waits, the last one only: until the browser lists its voices (some list them late,
-// with "voiceschanged"). A browser that speaks only after the page's first user gesture refuses
+// Speaking cancels what is being said, then speaks, once the program's work of the moment is
+// done; both return at once. A text that cannot be said yet waits, the last one only: until the
+// browser lists its voices (some list them late, with "voiceschanged"). A browser that speaks only after the page's first user gesture refuses
 // what is said before it (Chromium with the error "not-allowed", others in silence): at that
 // gesture the last text said, if it never began and the browser holds nothing to say, is said
 // again. Stopping drops what waits. Whatever the browser's speech throws, the module stays
@@ -141,7 +141,8 @@ export default function speech(host) {
   }
 
   const synth = quietly('lookup', () => globalThis.speechSynthesis) || null;
-  const decoder = quietly('decoder', () => new TextDecoder('big5', {fatal: true})) || null;
+  // Made at the first text: the browser's code page 950 tables load then.
+  let decoder;
   // The text waiting for the voices or for the first gesture, or null.
   let waiting = null;
   // Whether the page has had its first gesture; until then, the last utterance said, until it
@@ -149,15 +150,40 @@ export default function speech(host) {
   let touched = false;
   let unbegun = null;
 
-  function readText(address) {
+  // The text's bytes, copied: the module reuses its memory once the entry returns.
+  function readBytes(address) {
     const heap = host.heap();
     let end = address;
     while (heap[end] !== 0) ++end;
+    return heap.slice(address, end);
+  }
+
+  function decode(bytes) {
+    if (decoder === undefined) {
+      decoder = quietly('decoder', () => new TextDecoder('big5', {fatal: true})) || null;
+    }
+    if (!decoder) return '';
     try {
-      return decoder.decode(heap.slice(address, end));
+      return decoder.decode(bytes);
     } catch (e) {
       return ''; // not code page 950: nothing to say
     }
+  }
+
+  // The bytes of the last text to say, said once the program's work of the moment is done (a
+  // microtask, before the page paints): a program that speaks as its window shows is not held
+  // up by the first decoding, which loads the browser's tables. A cancel drops them.
+  let unsaid = null;
+  let sayScheduled = false;
+  function sayUnsaid() {
+    sayScheduled = false;
+    const bytes = unsaid;
+    unsaid = null;
+    if (bytes === null) return;
+    quietly('text', () => {
+      const text = spokenText(decode(bytes));
+      if (text !== '') say(text);
+    });
   }
 
   function say(text) {
@@ -208,6 +234,7 @@ export default function speech(host) {
   }
 
   function cancel() {
+    unsaid = null;
     waiting = null;
     unbegun = null;
     if (synth) quietly('cancel', () => synth.cancel());
@@ -217,9 +244,14 @@ export default function speech(host) {
     imports: {
       lintuvo_speech_speak(address) {
         quietly('text', () => {
-          const text = spokenText(readText(address));
+          const bytes = readBytes(address);
           cancel();
-          if (synth && decoder && text !== '') say(text);
+          if (!synth) return;
+          unsaid = bytes;
+          if (!sayScheduled) {
+            sayScheduled = true;
+            queueMicrotask(sayUnsaid);
+          }
         });
       },
       lintuvo_speech_cancel: cancel,

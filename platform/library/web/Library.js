@@ -11,7 +11,7 @@
 // site's library files are fetched, compiled, their JavaScript imported and the files put on
 // drive C, all at once and each within a deadline (a file that does not come in time is
 // missing, as for a 404), and LoadLibraryA only instantiates them, at once. Only documented
-// interfaces are used: the WebAssembly and Fetch APIs, addRunDependency, addFunction.
+// interfaces are used: the WebAssembly and Fetch APIs, addRunDependency, the program's table.
 mergeInto(LibraryManager.library, {
   $WebLibraries__deps: ['$LintuvoDrive', '$PATH'],
   // The files are asked for as soon as the script runs (the page preloads them), beside the
@@ -28,6 +28,10 @@ mergeInto(LibraryManager.library, {
     nextHandle: 1,
     // The promise of fetchAll.
     fetching: null,
+    // Slots of the program's table that freed libraries' entries left, to use again.
+    freeSlots: [],
+    // Arity -> the compiled caller module of that arity (callerBytes).
+    callers: {},
 
     warn: function(text) {
       console.warn('Lintuvo: ' + text);
@@ -86,6 +90,16 @@ mergeInto(LibraryManager.library, {
         .finally(function() {
           clearTimeout(timer);
         });
+    },
+
+    // A module whose export "f" takes `arity` i32 and returns nothing, calling its import "e"
+    // "f": how a JavaScript function goes into the program's table (a table takes only
+    // WebAssembly functions). Tiny: compiled at once, where it is needed.
+    callerBytes: function(arity) {
+      var type = [0x60, arity].concat(new Array(arity).fill(0x7f), [0]);
+      return new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, type.length + 1, 1].concat(type,
+        [2, 7, 1, 1, 0x65, 1, 0x66, 0, 0,  // import "e" "f", a function of type 0
+          7, 5, 1, 1, 0x66, 0, 0]));  // export "f", function 0
     },
 
     fetchAll: function() {
@@ -222,7 +236,19 @@ mergeInto(LibraryManager.library, {
         }
         entry.apply(null, args);
       };
-      return Module['addFunction'](call, 'v' + 'i'.repeat(entry.length));
+      var arity = entry.length;
+      var module = WebLibraries.callers[arity] ||
+        (WebLibraries.callers[arity] = new WebAssembly.Module(WebLibraries.callerBytes(arity)));
+      var caller = new WebAssembly.Instance(module, {'e': {'f': call}}).exports['f'];
+      var slot = WebLibraries.freeSlots.length ? WebLibraries.freeSlots.pop() : wasmTable.grow(1);
+      wasmTable.set(slot, caller);
+      return slot;
+    },
+
+    // The entry's slot of the program's table, empty again.
+    unbind: function(slot) {
+      wasmTable.set(slot, null);
+      WebLibraries.freeSlots.push(slot);
     },
   },
 
@@ -262,7 +288,7 @@ mergeInto(LibraryManager.library, {
     // A WebAssembly instance cannot be unmapped: its entries leave the program's table, and its
     // JavaScript is told, as a library is at unload.
     Object.keys(library.entries).forEach(function(name) {
-      Module['removeFunction'](library.entries[name]);
+      WebLibraries.unbind(library.entries[name]);
     });
     WebLibraries.unload(library);
     return 1;

@@ -236,6 +236,22 @@ test('the logging module gets every byte, and its log is a file beside it', asyn
   }
 });
 
+test('a module unloaded and loaded again: the new entries take the old ones\' places, each called', async () => {
+  const host = await openHost({files: {'/c/going32/govcapi.dll': fixture('logging')}});
+  try {
+    const expected = [];
+    for (const text of ['1', '2', '3']) {
+      assert.equal(await host.load(), 1);
+      await host.speak(text);
+      await host.unload();
+      expected.push('load', 'GOIME_stopSpeech', speakLine(text), 'GOIME_stopSpeech', 'unload');
+    }
+    assert.deepEqual(await host.log(), expected);
+  } finally {
+    await host.page.close();
+  }
+});
+
 test('a module whose entries fail: the failure reaches the caller, the next call goes on', async (t) => {
   await t.test('a trap in the speak entry for an odd digit', async () => {
     const host = await openHost({files: {'/c/going32/govcapi.dll': fixture('faulting')}});
@@ -317,6 +333,27 @@ test('the stand-in module says readings in numerals, other texts as they are', a
     // Cancel before every speak: the module's own, after the program's stop.
     const names = host.calls.map(([name]) => name);
     assert.deepEqual(names, rows.flatMap(() => ['cancel', 'cancel', 'speak']));
+  } finally {
+    await host.page.close();
+  }
+});
+
+test('texts said in one moment: the last one is spoken once the moment ends, a stop in it drops them', async () => {
+  const host = await openHost({files: kVoiceFiles, voices: [['zh-TW', 'Taiwan']]});
+  try {
+    assert.equal(await host.load(), 1);
+    const sayAll = (texts, stop) => host.page.evaluate(([hexes, stop]) => {
+      for (const h of hexes) Module.ccall('speech_speak', null, ['string'], [h]);
+      if (stop) Module._speech_stop();
+    }, [texts.map(hex), stop]);
+    await sayAll(['7', '8'], false);
+    await host.settle();
+    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['cancel'], ['cancel'],
+      ['speak', '八', 'Taiwan']]);
+    host.calls.length = 0;
+    await sayAll(['9'], true);
+    await host.settle();
+    assert.deepEqual(host.calls, [['cancel'], ['cancel'], ['cancel']]);
   } finally {
     await host.page.close();
   }
