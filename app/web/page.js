@@ -77,7 +77,16 @@ var lintuvoEarlyInput = (function() {
       holder.addEventListener(type, listeners[type], true);
     });
   }
+  // The box a child is typing in as the program takes the window over, and where in it: the
+  // program moves its elements into their order, which takes the focus away.
+  var focus = null;
   return {
+    // Just before the program takes the window over.
+    keepFocus: function() {
+      var el = document.activeElement;
+      if (!inForm(el, 'lintuvo-edit')) return;
+      focus = {el: el, start: el.selectionStart, end: el.selectionEnd};
+    },
     // Once the program has the window: each kept deed, as the user did it, to its element.
     replay: function() {
       if (ready) return;
@@ -99,6 +108,13 @@ var lintuvoEarlyInput = (function() {
         }
       });
       kept = [];
+      if (focus && focus.el.isConnected && document.activeElement !== focus.el) {
+        focus.el.focus({preventScroll: true});
+        if (focus.end !== null && focus.end <= focus.el.value.length) {
+          focus.el.setSelectionRange(focus.start, focus.end);
+        }
+      }
+      focus = null;
     },
   };
 })();
@@ -412,7 +428,9 @@ function lintuvoDigest(bytes) {
       var bytes = ready[0];
       if (!bytes || failed) return;
       return WebAssembly.instantiate(bytes, imports).then(function(result) {
-        if (!failed) receive(result.instance, result.module);
+        if (failed) return;
+        lintuvoEarlyInput.keepFocus();
+        receive(result.instance, result.module);
       }, function(e) {
         fail('browser', url('lintuvo.wasm') + ' not started: ' + e);
       });

@@ -3,13 +3,14 @@
 // the test lets the rest go. In the engine LINTUVO_ENGINE (chromium or firefox), the window the
 // page shows then is the program's once it runs, element for element and pixel for pixel; the
 // program takes the page's elements over (one set, none added); and what a child does before
-// it runs counts once it does: a start number typed and entered, then a tap on count up. An
+// it runs counts once it does: a start number typed and entered, then a tap on count up; a box
+// being typed in keeps the focus as the program takes the window over. An
 // element of the page that no component takes (a page of another build) goes. Each case in a
 // browser of its own: a service worker would hand the next page the program at once.
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, kSite, check, equal, runAndReport} from './lib/Page.mjs';
-import {launchEngine, enter, kPanel, kShown} from './engines/Engines.mjs';
+import {launchEngine, enter, kBox, kPanel, kShown} from './engines/Engines.mjs';
 
 const engineName = process.env.LINTUVO_ENGINE || 'chromium';
 const wasm = fs.readFileSync(path.join(kSite, 'lintuvo.wasm'));
@@ -157,6 +158,24 @@ await runAndReport(async () => {
   check(true, `${engineName}: the early start number and tap count`);
   equal(await page.evaluate(() => document.querySelector('input.lintuvo-edit').value), '42',
     'the box keeps what was entered');
+  await engine.close();
+
+  // A box being typed in as the program takes the window over is still the one typed in, and
+  // what is typed on goes on where it was.
+  engine = await launchEngine(engineName);
+  page = await paintedPage(engine, server.url);
+  await page.click(kBox, '間隔數');
+  await page.press('End');
+  await page.press('Backspace');
+  await page.type('2');
+  letGo();
+  await page.waitFor(running, undefined, {what: 'the program'});
+  equal(await page.evaluate(() => document.activeElement.getAttribute('data-lintuvo-name')),
+    'EditStep', `${engineName}: the step box keeps the focus`);
+  await page.type('5');
+  await page.press('Enter');
+  equal(await page.evaluate(() => document.querySelector('[data-lintuvo-name="EditStep"]').value),
+    '25', `${engineName}: typed on into it, and entered`);
   await engine.close();
 
   // A first paint with an element no component takes: gone once the program runs.
