@@ -240,14 +240,23 @@ mergeInto(LibraryManager.library, {
       var module = WebLibraries.callers[arity] ||
         (WebLibraries.callers[arity] = new WebAssembly.Module(WebLibraries.callerBytes(arity)));
       var caller = new WebAssembly.Instance(module, {'e': {'f': call}}).exports['f'];
-      var slot = WebLibraries.freeSlots.length ? WebLibraries.freeSlots.pop() : wasmTable.grow(1);
-      wasmTable.set(slot, caller);
+      var table = WebLibraries.table();
+      var slot = WebLibraries.freeSlots.length ? WebLibraries.freeSlots.pop() : table.grow(1);
+      table.set(slot, caller);
       return slot;
+    },
+
+    // The program's table of functions: the glue's own name for it in Debian 12's emscripten;
+    // newer ones name it only for a library that asks for it by name, and export it always.
+    table: function() {
+      if (typeof wasmTable !== 'undefined') return wasmTable;
+      if (typeof wasmExports !== 'undefined') return wasmExports['__indirect_function_table'];
+      return Module['asm']['__indirect_function_table'];
     },
 
     // The entry's slot of the program's table, empty again.
     unbind: function(slot) {
-      wasmTable.set(slot, null);
+      WebLibraries.table().set(slot, null);
       WebLibraries.freeSlots.push(slot);
     },
   },
