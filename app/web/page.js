@@ -334,13 +334,13 @@ function lintuvoDigest(bytes) {
   var placeRefused = function() {
     fail('network', placer + ' not loaded: missing, or not the file this build made');
   };
-  var pageRead = function() { return document.readyState === 'complete'; };
+  var pageLoaded = function() { return document.readyState === 'complete'; };
   var settlePlace = function() {
     if (failed || !awaited['place.js']) return;
     if (placeRan()) {
       arrived('place.js');
       placedOne();
-    } else if (pageRead()) {
+    } else if (pageLoaded()) {
       placeRefused();
     }
   };
@@ -352,10 +352,7 @@ function lintuvoDigest(bytes) {
     document.addEventListener('error', function(e) {
       if (e.target && e.target.src === placer) placeRefused();
     }, true);
-    addEventListener('load', function() {
-      settlePlace();
-      if (!placeRan()) placeRefused();
-    });
+    addEventListener('load', settlePlace);
     settlePlace();
   }
 
