@@ -35,17 +35,21 @@ def copy_if_different(source, target):
 
 
 def copyright_files(named):
-    """{name in the site: copyright file} from (name, copyright file) pairs; a name given to two
-    files that differ stops the build, for one would be lost."""
-    files = {}
-    for name, path in named:
-        if name in files and files[name] != path:
-            with open(files[name], "rb") as a, open(path, "rb") as b:
-                if a.read() != b.read():
-                    raise SystemExit(f"{files[name]} and {path} differ: font_faces.py gives "
-                                     f"both the name {name}")
+    """The name in the site of each face's copyright file, and {name: copyright file}, from
+    (name, copyright file, package) triples: faces whose packages have the same file share its
+    name and one copy; where the files given one name differ (Debian testing's Arphic packages),
+    each is named for its package, so that none is lost."""
+    contents = {}
+    for name, path, _ in named:
+        with open(path, "rb") as f:
+            contents.setdefault(name, set()).add(f.read())
+    names, files = [], {}
+    for name, path, package in named:
+        if len(contents[name]) > 1:
+            name = f"{package}-copyright.txt"
+        names.append(name)
         files.setdefault(name, path)
-    return files
+    return names, files
 
 
 def remove_others(folder, kept):
@@ -84,12 +88,12 @@ def main():
     template, about, fonts = sys.argv[1:4]
     os.makedirs(fonts, exist_ok=True)
     sources = [debian_source(path) for _, path, *_ in FACES]
-    written = copyright_files((notice, source["copyright"])
-                              for (*_, notice), source in zip(FACES, sources))
+    notices, written = copyright_files([(notice, source["copyright"], source["package"])
+                                        for (*_, notice), source in zip(FACES, sources)])
     for notice, path in written.items():
         copy_if_different(path, os.path.join(fonts, notice))
     items = []
-    for (face, path, family, subset, _, notice), source in zip(FACES, sources):
+    for (face, path, family, subset, _, _), notice, source in zip(FACES, notices, sources):
         texts = []
         for text in source["common_licences"]:
             name = os.path.basename(text)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The fonts' copyright files get the names font_faces.py gives them in the site: faces whose
-packages have the same file share one name and one copy; two files that differ under one name
-stop the build, for one of them would be lost.
+packages have the same file share one name and one copy; where two files given one name differ,
+each is named for its package, so that neither is lost.
 
 usage: FontNoticesTest.py <folder of make_font_notices.py>
 """
@@ -29,25 +29,27 @@ class FontNoticesTest(unittest.TestCase):
     def test_names(self):
         ukai = self.file("ukai", "ARPHIC PUBLIC LICENSE\n")
         uming = self.file("uming", "ARPHIC PUBLIC LICENSE\n")
+        changed = self.file("changed", "ARPHIC PUBLIC LICENSE, changed\n")
         liberation = self.file("liberation", "License: SIL-OFL-1.1\n")
         cases = [
-            ("one file under its name", [("a.txt", ukai)], {"a.txt": ukai}),
+            ("one file under its name", [("a.txt", ukai, "k")], ["a.txt"], {"a.txt": ukai}),
             ("two files alike under one name, kept once",
-             [("a.txt", ukai), ("a.txt", uming), ("b.txt", liberation)],
-             {"a.txt": ukai, "b.txt": liberation}),
-            ("the same file twice", [("a.txt", ukai), ("a.txt", ukai)], {"a.txt": ukai}),
-            ("one file under two names", [("a.txt", ukai), ("b.txt", ukai)],
-             {"a.txt": ukai, "b.txt": ukai}),
+             [("a.txt", ukai, "k"), ("a.txt", uming, "m"), ("b.txt", liberation, "l")],
+             ["a.txt", "a.txt", "b.txt"], {"a.txt": ukai, "b.txt": liberation}),
+            ("the same file twice", [("a.txt", ukai, "k"), ("a.txt", ukai, "k")],
+             ["a.txt", "a.txt"], {"a.txt": ukai}),
+            ("one file under two names", [("a.txt", ukai, "k"), ("b.txt", ukai, "k")],
+             ["a.txt", "b.txt"], {"a.txt": ukai, "b.txt": ukai}),
+            ("two files that differ under one name: each named for its package",
+             [("a.txt", ukai, "fonts-k"), ("a.txt", changed, "fonts-m"),
+              ("b.txt", liberation, "l")],
+             ["fonts-k-copyright.txt", "fonts-m-copyright.txt", "b.txt"],
+             {"fonts-k-copyright.txt": ukai, "fonts-m-copyright.txt": changed,
+              "b.txt": liberation}),
         ]
-        for what, named, expected in cases:
+        for what, named, names, files in cases:
             with self.subTest(what):
-                self.assertEqual(make_font_notices.copyright_files(named), expected)
-
-    def test_two_files_that_differ_under_one_name_stop_the_build(self):
-        ukai = self.file("ukai", "ARPHIC PUBLIC LICENSE\n")
-        other = self.file("other", "ARPHIC PUBLIC LICENSE, changed\n")
-        with self.assertRaisesRegex(SystemExit, "differ"):
-            make_font_notices.copyright_files([("a.txt", ukai), ("a.txt", other)])
+                self.assertEqual(make_font_notices.copyright_files(named), (names, files))
 
     def test_texts_of_an_earlier_build_removed(self):
         fonts = os.path.join(self.folder.name, "fonts")
